@@ -1,0 +1,25 @@
+# GoogleTest suite, discovered by CTest. Every test binary links the shipped product code and
+# runs with its own temporary HOME (tests/support/TestMain.cpp).
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+file(GLOB ZAZURO_TEST_SUPPORT CONFIGURE_DEPENDS "${CMAKE_CURRENT_SOURCE_DIR}/tests/support/*.cpp")
+add_library(zazuro_test_support STATIC ${ZAZURO_TEST_SUPPORT})
+target_include_directories(zazuro_test_support PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/tests")
+target_link_libraries(zazuro_test_support PUBLIC Zazuro72 GTest::gtest)
+
+# zazuro_add_gtest(<target> <sources...>)
+function(zazuro_add_gtest target)
+    add_executable(${target} ${ARGN})
+    target_link_libraries(${target} PRIVATE zazuro_test_support)
+    target_compile_definitions(${target} PRIVATE
+        ZAZURO_SOURCE_DIR="${CMAKE_CURRENT_SOURCE_DIR}"
+        ZAZURO_BINARY_DIR="${CMAKE_BINARY_DIR}")
+    gtest_discover_tests(${target} DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600)
+endfunction()
+
+zazuro_add_gtest(parameter_tests
+    tests/parameters/ParameterTableTest.cpp
+    tests/parameters/ConverterTest.cpp
+    tests/parameters/ListenerTest.cpp
+    tests/parameters/AttachmentTest.cpp)

@@ -1,0 +1,218 @@
+// Binding controls to parameters: order, re-binding, release, and changes from other threads.
+#include "editor/PluginEditor.h"
+#include "support/TestProcessor.h"
+
+#include <thread>
+
+namespace
+{
+/** 221 controls laid out like the editor's, for binding without an editor. */
+struct ControlSet
+{
+    juce::Slider levelSlider;
+    std::array<juce::Slider, 20> pitSliders, pannSliders, highSliders, notchSliders, revSliders, volSliders;
+    std::array<juce::TextButton, 20> effButtons, isHiButtons, isNoButtons, isRevButtons, ismuButtons;
+
+    void attachTo (PluginParameters& params) { params.attachControls (levelSlider ZAZURO_EDITOR_TRACK_CONTROLS); }
+
+    /** The control bound to parameter k, and whether it is a slider. */
+    juce::Component& control (int k)
+    {
+        std::vector<juce::Component*> all { &levelSlider };
+       #define ZAZURO_COLLECT(stem, Type, array) for (auto& c : array) all.push_back (&c);
+        ZAZURO_FOR_TRACK_FAMILIES (ZAZURO_COLLECT)
+       #undef ZAZURO_COLLECT
+        return *all[(size_t) k];
+    }
+};
+
+std::array<float, 221> normalisedValues (juce::AudioProcessor& processor)
+{
+    std::array<float, 221> values {};
+    for (int i = 0; i < 221; ++i)
+        values[(size_t) i] = processor.getParameters()[i]->getValue();
+    return values;
+}
+
+/** Moves a control the way a user would: a slider to another legal value, a button toggled. */
+void moveControl (juce::Component& control)
+{
+    if (auto* slider = dynamic_cast<juce::Slider*> (&control))
+        slider->setValue (slider->getValue() == slider->getMaximum() ? slider->getMinimum() : slider->getMaximum(), juce::sendNotificationSync);
+    else if (auto* button = dynamic_cast<juce::Button*> (&control))
+        button->setToggleState (! button->getToggleState(), juce::sendNotification);
+}
+
+double controlValue (juce::Component& control)
+{
+    if (auto* slider = dynamic_cast<juce::Slider*> (&control))
+        return slider->getValue();
+    return dynamic_cast<juce::Button&> (control).getToggleState() ? 1.0 : 0.0;
+}
+
+struct ChangeCounter : juce::AudioProcessorValueTreeState::Listener
+{
+    int changes = 0;
+    void parameterChanged (const juce::String&, float) override { ++changes; }
+};
+} // namespace
+
+TEST (Attachments, MovingControlKChangesParameterKAlone)
+{
+    MultiOutSynth processor;
+    ControlSet controls;
+    controls.attachTo (processor.pluginParameters);
+
+    for (int k = 0; k < 221; ++k)
+    {
+        SCOPED_TRACE ("control " + std::to_string (k));
+        const auto before = normalisedValues (processor);
+        moveControl (controls.control (k));
+        auto after = normalisedValues (processor);
+
+        EXPECT_NE (after[(size_t) k], before[(size_t) k]);
+        after[(size_t) k] = before[(size_t) k];
+        EXPECT_EQ (after, before);
+        EXPECT_TRUE (processor.pluginParameters.isAttached (k));
+    }
+}
+
+TEST (Attachments, ControlsStartAtTheParameterDefaultsWithTheParameterRanges)
+{
+    MultiOutSynth processor;
+    ControlSet controls;
+    controls.attachTo (processor.pluginParameters);
+
+    EXPECT_DOUBLE_EQ (controls.levelSlider.getValue(), 0.75);
+    EXPECT_DOUBLE_EQ (controls.levelSlider.getMaximum(), 1.5);
+
+    for (int t = 0; t < 20; ++t)
+    {
+        EXPECT_NEAR (controls.volSliders[t].getValue(), 0.8, 1.0e-6);
+        EXPECT_DOUBLE_EQ (controls.pannSliders[t].getValue(), 0.5);
+        EXPECT_DOUBLE_EQ (controls.pitSliders[t].getValue(), 0.0);
+        EXPECT_DOUBLE_EQ (controls.highSliders[t].getValue(), 50.0);
+        EXPECT_DOUBLE_EQ (controls.notchSliders[t].getValue(), 10.0);
+        EXPECT_DOUBLE_EQ (controls.revSliders[t].getValue(), 0.0);
+        EXPECT_DOUBLE_EQ (controls.pitSliders[t].getInterval(), 1.0);
+        EXPECT_FALSE (controls.effButtons[t].getToggleState() || controls.ismuButtons[t].getToggleState());
+    }
+}
+
+TEST (Attachments, ReattachingTheSameControlsGivesOneChangePerClick)
+{
+    MultiOutSynth processor;
+    ControlSet controls;
+    controls.attachTo (processor.pluginParameters);
+    controls.attachTo (processor.pluginParameters);
+
+    ChangeCounter counter;
+    processor.valueTreeState.addParameterListener ("ef3", &counter);
+    controls.effButtons[2].setToggleState (true, juce::sendNotification);
+    processor.valueTreeState.removeParameterListener ("ef3", &counter);
+
+    EXPECT_EQ (counter.changes, 1);
+    EXPECT_TRUE (processor.pluginParameters.eff[2]);
+}
+
+TEST (Attachments, OnlyTheLatestSetFollowsAndDrivesTheParameters)
+{
+    MultiOutSynth processor;
+    ControlSet first, second;
+    first.attachTo (processor.pluginParameters);
+    second.attachTo (processor.pluginParameters);
+
+    const auto before = normalisedValues (processor);
+    for (int k = 0; k < 221; ++k)
+        moveControl (first.control (k));
+    EXPECT_EQ (normalisedValues (processor), before);
+
+    zazuro::test::setPlainValue (*processor.valueTreeState.getParameter ("vol2"), 0.3f);
+    EXPECT_NEAR (second.volSliders[1].getValue(), 0.3, 1.0e-6);
+    EXPECT_NE (first.volSliders[1].getValue(), 0.3);
+}
+
+TEST (Attachments, DetachedControlsAndParametersGoTheirOwnWays)
+{
+    MultiOutSynth processor;
+    auto& params = processor.pluginParameters;
+    params.detachControls(); // on a fresh set: nothing to release
+
+    ControlSet controls;
+    controls.attachTo (params);
+    params.detachControls();
+    params.detachControls();
+
+    for (int k = 0; k < 221; ++k)
+        EXPECT_FALSE (params.isAttached (k));
+
+    zazuro::test::setPlainValue (*processor.valueTreeState.getParameter ("pan1"), 0.0f);
+    EXPECT_DOUBLE_EQ (controls.pannSliders[0].getValue(), 0.5);
+
+    const auto before = normalisedValues (processor);
+    moveControl (controls.control (5));
+    EXPECT_EQ (normalisedValues (processor), before);
+}
+
+TEST (Attachments, ChangeFromAnotherThreadReachesTheControlLaterOnTheMessageThread)
+{
+    MultiOutSynth processor;
+    ControlSet controls;
+    controls.attachTo (processor.pluginParameters);
+
+    std::thread automation ([&] { zazuro::test::setPlainValue (*processor.valueTreeState.getParameter ("high5"), 1000.0f); });
+    automation.join();
+
+    // The field follows at once, on the changing thread; the control only on the message thread.
+    EXPECT_FLOAT_EQ (processor.pluginParameters.high[4], 1000.0f);
+    EXPECT_DOUBLE_EQ (controls.highSliders[4].getValue(), 50.0);
+    EXPECT_TRUE (zazuro::test::pumpMessagesUntil ([&] { return controls.highSliders[4].getValue() != 50.0; }));
+    EXPECT_NEAR (controls.highSliders[4].getValue(), 1000.0, 0.01);
+}
+
+TEST (Attachments, SliderSetPastTheParameterEndStopsTheParameterAtItsEnd)
+{
+    MultiOutSynth processor;
+    ControlSet controls;
+    controls.attachTo (processor.pluginParameters);
+
+    controls.revSliders[0].setRange (0.0, 1.0);
+    controls.revSliders[0].setValue (0.8, juce::sendNotificationSync);
+    EXPECT_FLOAT_EQ (processor.pluginParameters.rev[0], 0.3f);
+}
+
+TEST (Editor, BindsItsControlsAndTheirCallbacksWriteTheFields)
+{
+    MultiOutSynth processor;
+    auto& params = processor.pluginParameters;
+    {
+        NewProject2AudioProcessorEditor editor (processor);
+        EXPECT_EQ (editor.getWidth(), 850);
+        EXPECT_EQ (editor.getHeight(), 638);
+
+        for (int k = 0; k < 221; ++k)
+            EXPECT_TRUE (params.isAttached (k));
+
+        // The editor's own ranges are the parameters': no slider can hold a value its
+        // parameter, the host or the saved state never would.
+        editor.forEachControl ([&] (int k, auto& control)
+        {
+            if constexpr (std::is_same_v<std::decay_t<decltype (control)>, juce::Slider>)
+            {
+                const auto& range = zazuro::test::parameterAt (processor, k).getNormalisableRange();
+                EXPECT_EQ ((float) control.getMinimum(), range.start) << k;
+                EXPECT_EQ ((float) control.getMaximum(), range.end) << k;
+            }
+        });
+
+        editor.pitSliders[3].setValue (-4.0, juce::sendNotificationSync);
+        EXPECT_EQ (params.pit[3], -4);
+
+        editor.ismuButtons[9].setToggleState (true, juce::sendNotification);
+        EXPECT_TRUE (params.ismu[9]);
+        EXPECT_FLOAT_EQ (processor.valueTreeState.getParameter ("ismu10")->getValue(), 1.0f);
+    }
+
+    for (int k = 0; k < 221; ++k)
+        EXPECT_FALSE (params.isAttached (k));
+}
