@@ -7,6 +7,7 @@ juce_add_plugin(Zazuro72
     VERSION 1.2
     COMPANY_NAME "Zazuro"
     COMPANY_WEBSITE "https://zazuro72.example.org"
+    COMPANY_EMAIL "dev@zazuro72.example.org"
     BUNDLE_ID "org.example.zazuro72"
     PLUGIN_MANUFACTURER_CODE Zzro
     PLUGIN_CODE Zz72
@@ -43,15 +44,19 @@ target_compile_options(Zazuro72 PUBLIC
     # JUCE's listener-list header trips GCC 12's dangling-pointer analysis on every include.
     $<$<CXX_COMPILER_ID:GNU>:-Wno-dangling-pointer>)
 
+# The JUCE modules are compiled once, into Zazuro72. Linking them PUBLIC would hand their
+# sources to every consumer (wrappers, tests, benchmarks) to compile again; consumers get
+# the module headers and the module settings instead.
 target_link_libraries(Zazuro72
-    PUBLIC
+    PRIVATE
         juce::juce_audio_utils
         juce::juce_dsp
+        juce::juce_recommended_warning_flags
+    PUBLIC
         PkgConfig::ZAZURO_CODECS
-        juce::juce_recommended_config_flags
-    PRIVATE
-        juce::juce_recommended_warning_flags)
+        juce::juce_recommended_config_flags)
 
-if(TARGET ZazuroImages)
-    target_link_libraries(Zazuro72 PUBLIC ZazuroImages)
-endif()
+get_target_property(ZAZURO_JUCE_MODULE_DIRS juce::juce_core INTERFACE_INCLUDE_DIRECTORIES)
+target_include_directories(Zazuro72 PUBLIC ${ZAZURO_JUCE_MODULE_DIRS})
+
+target_link_libraries(Zazuro72 PUBLIC ZazuroImages)

@@ -23,3 +23,11 @@ zazuro_add_gtest(parameter_tests
     tests/parameters/ConverterTest.cpp
     tests/parameters/ListenerTest.cpp
     tests/parameters/AttachmentTest.cpp)
+
+zazuro_add_gtest(resources_tests tests/resources/ResourcesTest.cpp ${ZAZURO_RESGEN_SOURCES})
+
+if(ZAZURO_BUILD_PLUGIN)
+    add_test(NAME Plugin.Lv2BundleHasMidiInAndStereoOut
+        COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/tests/plugin/check_lv2.sh"
+                "$<TARGET_FILE_DIR:Zazuro72_LV2>/.." "https://zazuro72.example.org/lv2/zazuro72")
+endif()
