@@ -24,6 +24,16 @@ zazuro_add_gtest(parameter_tests
     tests/parameters/ListenerTest.cpp
     tests/parameters/AttachmentTest.cpp)
 
+zazuro_add_gtest(engine_tests
+    tests/engine/ConstructionTest.cpp
+    tests/engine/TablesTest.cpp
+    tests/engine/TrackSoundTest.cpp
+    tests/engine/RendererTest.cpp
+    tests/engine/InterfaceTest.cpp)
+
+# Replaces the global allocation functions, so it is a binary of its own.
+zazuro_add_gtest(engine_allocation_tests tests/engine/AllocationTest.cpp)
+
 zazuro_add_gtest(resources_tests tests/resources/ResourcesTest.cpp ${ZAZURO_RESGEN_SOURCES})
 
 if(ZAZURO_BUILD_PLUGIN)

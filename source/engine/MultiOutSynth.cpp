@@ -1,51 +1,109 @@
 #include "engine/MultiOutSynth.h"
 
-#include "editor/PluginEditor.h"
+#include "engine/Menus.h"
+
+#include <cstdio>
+
+namespace
+{
+template <size_t... I>
+std::array<juce::ShapeButton, sizeof... (I)> makeDrumPads (std::index_sequence<I...>)
+{
+    return { { juce::ShapeButton ("drum" + juce::String (I + 1), juce::Colours::transparentBlack,
+                                  juce::Colours::blue, juce::Colours::grey)... } };
+}
+
+constexpr int voicesPerTrack = 3;
+constexpr int lowestKeyboardNote = 24, highestKeyboardNote = 83;
+constexpr int keyboardWidth = 850, keyboardHeight = 70;
+
+// The computer-key mapping then starts at note 36: "a" plays 36, "w" 37, "s" 38 ...
+constexpr int keyboardKeyPressBaseOctave = 3;
+
+const char* const settingsName = "Zazuro72T";
+} // namespace
 
 MultiOutSynth::MultiOutSynth()
     : AudioProcessor (BusesProperties().withOutput ("Output #1", juce::AudioChannelSet::stereo(), true)),
+      drumPads (makeDrumPads (std::make_index_sequence<zazuro::numTracks>())),
       valueTreeState (*this, &undoManager),
       pluginParameters (valueTreeState)
 {
+    formatManager.registerBasicFormats();
+
+    // The keyboard needs a parent until an editor takes it into its window.
+    addAndMakeVisible (keyboardComponent);
+    keyboardComponent.setAvailableRange (lowestKeyboardNote, highestKeyboardNote);
+    keyboardComponent.setKeyPressBaseOctave (keyboardKeyPressBaseOctave);
+    keyboardComponent.setSize (keyboardWidth, keyboardHeight);
+
+    // The parameters are created before the tree is typed, so that they find their places in it.
     pluginParameters.createAllParameters();
     valueTreeState.state = juce::ValueTree (juce::Identifier ("Zazuro72"));
+
+    keyboardState.addListener (this);
+
+    reverbParameters.dryLevel = 0.7f;
+    reverbParameters.roomSize = 0.8f;
+    reverbParameters.damping = 1.0f;
+
+    zazuro::fillMenus ({ sampleMenu,
+                         { &bassDrumsMenu, &snaresMenu, &hatsMenu, &woodMenu, &shellsMenu, &extensionsMenu },
+                         noteMenu,
+                         factoryKitMenu });
+
+    setUpSettingsFile();
+    applyDefaultKit();
+    trackPlay();
+
+    for (auto& synth : synths)
+        for (int v = 0; v < voicesPerTrack; ++v)
+            synth.addVoice (new juce::SamplerVoice());
 }
 
+// The members go in reverse order: the tracks first, then the settings file (which writes any
+// change still pending), and the keyboard component before the keyboard state it listens to.
 MultiOutSynth::~MultiOutSynth() = default;
 
-void MultiOutSynth::prepareToPlay (double, int) {}
-void MultiOutSynth::releaseResources() {}
-
-bool MultiOutSynth::isBusesLayoutSupported (const BusesLayout& layouts) const
+void MultiOutSynth::setUpSettingsFile()
 {
-    return layouts.getMainOutputChannelSet() == juce::AudioChannelSet::stereo();
+    juce::PropertiesFile::Options options;
+    options.applicationName = settingsName;
+    options.filenameSuffix = ".settings";
+    options.folderName = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                             .getChildFile (settingsName)
+                             .getFullPathName();
+    options.osxLibrarySubFolder = "Application Support";
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    appProperties.setStorageParameters (options);
+
+    // The file is only created here; its user kits are read when the editor asks for them.
+    if (auto* settings = appProperties.getUserSettings())
+    {
+        const auto file = settings->getFile();
+
+        if (! file.existsAsFile())
+            file.create();
+    }
 }
 
-void MultiOutSynth::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+void MultiOutSynth::applyDefaultKit()
 {
-    buffer.clear();
-    midi.clear();
+    std::fputs ("Zazuro72: applying the default kit (Samba).", stdout);
+    std::fflush (stdout);
+
+    for (size_t i = 0; i < sampleNames.size(); ++i)
+        sampleNames[i] = zazuro::defaultKit[i];
+
+    kitLabel.setText (zazuro::defaultKitName, juce::sendNotification);
+
+    for (size_t i = 0; i < kitNotes.size(); ++i)
+        kitNotes[i] = defaultNotes[i];
+
+    for (auto& row : userKitNotes)
+        row = defaultNotes;
 }
 
-juce::AudioProcessorEditor* MultiOutSynth::createEditor() { return new NewProject2AudioProcessorEditor (*this); }
-bool MultiOutSynth::hasEditor() const { return true; }
-
-const juce::String MultiOutSynth::getName() const { return "Zazuro72"; }
-bool MultiOutSynth::acceptsMidi() const { return true; }
-bool MultiOutSynth::producesMidi() const { return false; }
-bool MultiOutSynth::isMidiEffect() const { return false; }
-double MultiOutSynth::getTailLengthSeconds() const { return 0.0; }
-
-int MultiOutSynth::getNumPrograms() { return 1; }
-int MultiOutSynth::getCurrentProgram() { return 0; }
-void MultiOutSynth::setCurrentProgram (int) {}
-const juce::String MultiOutSynth::getProgramName (int) { return {}; }
-void MultiOutSynth::changeProgramName (int, const juce::String&) {}
-
-void MultiOutSynth::getStateInformation (juce::MemoryBlock&) {}
-void MultiOutSynth::setStateInformation (const void*, int) {}
-
-// The plug-in wrappers and the standalone shell create the processor through this.
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
 {
     return new MultiOutSynth();

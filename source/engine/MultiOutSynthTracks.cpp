@@ -1,0 +1,68 @@
+// Track sounds: from a kit's sample names to the sounds the 20 synthesisers play.
+#include "engine/MultiOutSynth.h"
+
+void MultiOutSynth::trackPlay()
+{
+    for (size_t i = 0; i < sampleNames.size(); ++i)
+    {
+        const auto recording = zazuro::findSample (sampleNames[i]);
+
+        if (recording.data == nullptr)
+            continue;   // not a key: the track keeps its recording
+
+        const juce::ScopedLock lock (rebuildLock);
+        sampleData[i] = recording.data;
+        sampleSize[i] = recording.size;
+    }
+
+    loadKitArray();
+}
+
+void MultiOutSynth::loadKitArray()
+{
+    for (size_t i = 0; i < sampleNames.size(); ++i)
+        nameLabels[i].setText (sampleNames[i], juce::sendNotification);
+
+    for (size_t i = 0; i < sampleNames.size(); ++i)
+        sampleButtons[i].setButtonText (sampleNames[i]);
+
+    for (int i = 0; i < zazuro::numTracks; ++i)
+        updateReader (i);
+}
+
+void MultiOutSynth::updateReader (int trackIndex)
+{
+    buildTrackSound (trackIndex, pluginParameters.pit[(size_t) trackIndex]);
+}
+
+void MultiOutSynth::buildTrackSound (int trackIndex, int pitch)
+{
+    const auto i = (size_t) trackIndex;
+
+    // Taken before the synthesiser's own lock (inside removeSound and addSound), never while
+    // holding one; the audio thread may wait here for one message-thread rebuild.
+    const juce::ScopedLock lock (rebuildLock);
+
+    trackNote[i] = kitNotes[i].load();
+
+    auto sound = zazuro::makeTrackSound (formatManager, { sampleData[i], sampleSize[i] },
+                                         trackNote[i], zazuro::usablePitch (pitch));
+
+    if (sound == nullptr)
+        return;   // undecodable: the track keeps its sound
+
+    synths[i].removeSound (0);
+    lastSound = sound;
+    synths[i].addSound (lastSound);
+}
+
+#define ZAZURO_UPDATE_READER(track) \
+    void MultiOutSynth::updateReader##track() { updateReader (track - 1); }
+
+ZAZURO_UPDATE_READER (1)  ZAZURO_UPDATE_READER (2)  ZAZURO_UPDATE_READER (3)  ZAZURO_UPDATE_READER (4)
+ZAZURO_UPDATE_READER (5)  ZAZURO_UPDATE_READER (6)  ZAZURO_UPDATE_READER (7)  ZAZURO_UPDATE_READER (8)
+ZAZURO_UPDATE_READER (9)  ZAZURO_UPDATE_READER (10) ZAZURO_UPDATE_READER (11) ZAZURO_UPDATE_READER (12)
+ZAZURO_UPDATE_READER (13) ZAZURO_UPDATE_READER (14) ZAZURO_UPDATE_READER (15) ZAZURO_UPDATE_READER (16)
+ZAZURO_UPDATE_READER (17) ZAZURO_UPDATE_READER (18) ZAZURO_UPDATE_READER (19) ZAZURO_UPDATE_READER (20)
+
+#undef ZAZURO_UPDATE_READER

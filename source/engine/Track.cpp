@@ -1,0 +1,72 @@
+#include "engine/Track.h"
+
+#include <limits>
+
+namespace zazuro
+{
+
+namespace
+{
+void runFilterPair (juce::IIRFilter& left, juce::IIRFilter& right, const juce::IIRCoefficients& coefficients,
+                    juce::AudioBuffer<float>& scratch, int numSamples)
+{
+    left.setCoefficients (coefficients);
+    right.setCoefficients (coefficients);
+    left.processSamples (scratch.getWritePointer (0), numSamples);
+    right.processSamples (scratch.getWritePointer (1), numSamples);
+}
+} // namespace
+
+void Track::applyEffects (juce::AudioBuffer<float>& scratch, int numSamples, const EffectSettings& settings,
+                          juce::Reverb::Parameters& reverbParameters, double sampleRate)
+{
+    constexpr double q = 1.0;
+
+    if (settings.highPass)
+        runFilterPair (highPassLeft, highPassRight,
+                       juce::IIRCoefficients::makeHighPass (sampleRate, settings.highCutoff, q), scratch, numSamples);
+
+    if (settings.lowPass)
+        runFilterPair (lowPassLeft, lowPassRight,
+                       juce::IIRCoefficients::makeLowPass (sampleRate, settings.lowCutoff, q), scratch, numSamples);
+
+    if (settings.reverb)
+    {
+        reverbParameters.wetLevel = settings.reverbAmount;
+        reverb.setParameters (reverbParameters);
+        reverb.processStereo (scratch.getWritePointer (0), scratch.getWritePointer (1), numSamples);
+    }
+}
+
+int rootNoteFor (int note, int pitch) noexcept
+{
+    constexpr auto lowest = (long long) std::numeric_limits<int>::min();
+    constexpr auto highest = (long long) std::numeric_limits<int>::max();
+    return (int) juce::jlimit (lowest, highest, (long long) note - pitch);
+}
+
+juce::SynthesiserSound::Ptr makeTrackSound (juce::AudioFormatManager& formats, SampleRef recording,
+                                            int note, int pitch)
+{
+    if (recording.data == nullptr || recording.size <= 0)
+        return {};
+
+    // The recordings are embedded and never freed, so the stream reads them in place.
+    std::unique_ptr<juce::AudioFormatReader> reader (formats.createReaderFor (
+        std::make_unique<juce::MemoryInputStream> (recording.data, (size_t) recording.size, false)));
+
+    // JUCE's sampler voice reads through a null buffer for a sound without frames or rate.
+    if (reader == nullptr || reader->lengthInSamples <= 0 || ! (reader->sampleRate > 0.0))
+        return {};
+
+    // Only a MIDI note gets a bit: the note set grows with the bit number.
+    juce::BigInteger notes;
+    if (isMidiNote (note))
+        notes.setBit (note);
+
+    constexpr double attackSeconds = 0.01, releaseSeconds = 0.1, maxLengthSeconds = 10.0;
+    return new juce::SamplerSound ("Voice", *reader, notes, rootNoteFor (note, pitch),
+                                   attackSeconds, releaseSeconds, maxLengthSeconds);
+}
+
+} // namespace zazuro

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "engine/Kits.h"
+#include "engine/TrackSettings.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_audio_formats/juce_audio_formats.h>
+
+namespace zazuro
+{
+
+/** The sound-making parts of one track: its synthesiser and its effect chain. The filters
+    and the reverb keep their state from block to block; nothing ever resets them.
+    Rendered on the audio thread; the synthesiser's sound is swapped under its own lock. */
+struct Track
+{
+    juce::IIRFilter highPassLeft, highPassRight, lowPassLeft, lowPassRight;
+    juce::Reverb reverb;
+    juce::Synthesiser synth;
+
+    /** Runs the switched-on effects over the first numSamples frames of the stereo scratch
+        buffer, in place: high-pass, then low-pass, then reverb. The reverb takes the shared
+        reverb settings with the track's amount as their wet level. */
+    void applyEffects (juce::AudioBuffer<float>& scratch, int numSamples, const EffectSettings& settings,
+                       juce::Reverb::Parameters& reverbParameters, double sampleRate);
+};
+
+using Tracks = std::array<Track, numTracks>;
+
+/** One member of every track, indexed like an array: `synths[k]` is `tracks[k].synth`. */
+template <typename Member>
+class TrackMembers
+{
+public:
+    TrackMembers (Tracks& t, Member Track::* m) noexcept : tracks (t), member (m) {}
+
+    template <typename Index>
+    Member& operator[] (Index index) const noexcept { return tracks[(size_t) index].*member; }
+
+    static constexpr size_t size() noexcept { return numTracks; }
+
+    class Iterator
+    {
+    public:
+        Iterator (const TrackMembers& o, size_t i) noexcept : owner (o), index (i) {}
+        Member& operator*() const noexcept { return owner[index]; }
+        Iterator& operator++() noexcept { ++index; return *this; }
+        bool operator!= (const Iterator& other) const noexcept { return index != other.index; }
+
+    private:
+        const TrackMembers& owner;
+        size_t index;
+    };
+
+    Iterator begin() const noexcept { return { *this, 0 }; }
+    Iterator end() const noexcept { return { *this, numTracks }; }
+
+private:
+    Tracks& tracks;
+    Member Track::* const member;
+};
+
+/** The note a sound is built on for a track note and a pitch offset: note minus pitch,
+    computed without overflow whatever the note holds. */
+int rootNoteFor (int note, int pitch) noexcept;
+
+/** Builds a track's sound from an embedded recording: a sampler sound named "Voice" that
+    answers to `note` alone (no note at all when it is not a MIDI note) with its root note
+    `pitch` semitones below it. Returns null when the recording cannot be decoded: no data,
+    no format accepts it, or it decodes to no frames or no sample rate. Allocates and decodes
+    the whole recording. */
+juce::SynthesiserSound::Ptr makeTrackSound (juce::AudioFormatManager& formats, SampleRef recording,
+                                            int note, int pitch);
+
+} // namespace zazuro

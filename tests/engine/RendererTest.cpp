@@ -1,0 +1,333 @@
+// The block renderer, checked by rendering blocks offline: velocities, mute, pan and level,
+// filters and reverb against references written here, shared notes, and the buffer guards.
+#include "engine/TrackSettings.h"
+#include "support/OfflineEngine.h"
+
+#include <limits>
+
+using namespace zazuro::test;
+
+namespace
+{
+constexpr float notANumber = std::numeric_limits<float>::quiet_NaN();
+constexpr int bdrum = 2;   // the track of the tests: a mono recording on note 38
+
+/** Track 2 hit once at velocity 100, heard alone in the left channel, full level. */
+std::vector<float> renderBdrum (OfflineEngine& offline, int numSamples = 8192, int velocity = 100)
+{
+    offline.isolateLeft (bdrum);
+    return channelOf (offline.render (numSamples, { hit (bdrumNote, velocity) }), 0);
+}
+
+/** A second-order section designed by the bilinear transform, run in double precision. */
+std::vector<float> biquad (const std::vector<float>& in, bool highPass, double rate, double cutoff, double q = 1.0)
+{
+    const double w0 = juce::MathConstants<double>::twoPi * cutoff / rate;
+    const double alpha = std::sin (w0) / (2.0 * q), cosW0 = std::cos (w0);
+    const double b0 = highPass ? (1.0 + cosW0) / 2.0 : (1.0 - cosW0) / 2.0;
+    const double b1 = highPass ? -(1.0 + cosW0) : 1.0 - cosW0;
+    const double a0 = 1.0 + alpha, a1 = -2.0 * cosW0, a2 = 1.0 - alpha;
+
+    std::vector<float> out (in.size());
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+
+    for (size_t i = 0; i < in.size(); ++i)
+    {
+        const double x = in[i];
+        const double y = (b0 * x + b1 * x1 + b0 * x2 - a1 * y1 - a2 * y2) / a0;
+        x2 = x1; x1 = x; y2 = y1; y1 = y;
+        out[i] = (float) y;
+    }
+
+    return out;
+}
+
+std::vector<float> scaled (std::vector<float> signal, float gain)
+{
+    for (auto& sample : signal)
+        sample *= gain;
+    return signal;
+}
+} // namespace
+
+TEST (Velocity, ANoteOnPlaysAtItsVelocityTimesTheTrackVolumeTruncated)
+{
+    const struct { int velocity; float volume; int expected; } cases[] {
+        { 100, 0.8f, 80 }, { 100, 0.79999995f, 80 }, { 100, 0.5f, 50 }, { 1, 0.8f, 0 }, { 127, 1.0f, 127 },
+        { 127, 0.0f, 0 }, { 102, 0.79999995f, 81 }, { 64, 0.33f, 21 }, { 99, 0.01f, 0 },
+        { 100, notANumber, 80 }, { 100, 1.5f, 80 }, { 100, -0.1f, 80 },   // unusable volumes count as 0.8
+    };
+
+    for (auto c : cases)
+        EXPECT_EQ (zazuro::scaledVelocity (c.velocity, c.volume), c.expected) << c.velocity << " x " << c.volume;
+}
+
+TEST (Velocity, RenderedLevelFollowsTheRewrittenVelocity)
+{
+    OfflineEngine reference;
+    reference.engine.pluginParameters.vol[1] = 1.0f;
+    const auto full = renderBdrum (reference, 8192, 127);   // velocity 127 at volume 1
+
+    enum class Source { midi, pad };
+    const struct { const char* what; Source source; int velocity; float volume; bool muted; int heard; } cases[] {
+        { "default volume", Source::midi, 100, 0.8f, false, 80 },
+        { "volume as the framework delivers it", Source::midi, 100, 0.79999995f, false, 80 },
+        { "half volume", Source::midi, 100, 0.5f, false, 50 },
+        { "velocity 1 truncates to 0", Source::midi, 1, 0.8f, false, 0 },
+        { "volume 0", Source::midi, 100, 0.0f, false, 0 },
+        { "muted", Source::midi, 100, 0.8f, true, 0 },
+        { "velocity 0 from outside", Source::midi, 0, 0.8f, false, 0 },
+        { "a pad sends 102 and plays 81", Source::pad, 0, 0.8f, false, 81 },
+    };
+
+    for (auto c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        OfflineEngine offline;
+        auto& engine = offline.engine;
+        engine.pluginParameters.vol[1] = c.volume;
+        engine.pluginParameters.ismu[1] = c.muted;
+
+        std::vector<float> out;
+
+        if (c.source == Source::pad)
+        {
+            engine.keyboardState.noteOn (1, bdrumNote, c.volume);
+            offline.isolateLeft (bdrum);
+            out = channelOf (offline.render (8192), 0);
+        }
+        else
+        {
+            out = renderBdrum (offline, 8192, c.velocity);
+        }
+
+        EXPECT_LT (maxDifference (out, scaled (full, (float) c.heard / 127.0f)), 1.0e-6f);
+    }
+}
+
+TEST (Mute, ANoteOnForAMutedTrackReleasesItsRingingHit)
+{
+    for (bool muteBeforeSecondHit : { false, true })
+    {
+        OfflineEngine offline;
+        auto& engine = offline.engine;
+        offline.render (2048, { hit (surdoNote, 100) });
+
+        engine.pluginParameters.ismu[0] = muteBeforeSecondHit;
+        const auto out = offline.render (30000, { hit (surdoNote, 100) });
+
+        // The release takes 0.1 s; unmuted, the new hit of the one-second surdo rings on.
+        const int releaseSamples = 4410 + engine.scratchBuffer.getNumSamples();
+        if (muteBeforeSecondHit)
+            EXPECT_LT (lastAudibleSample (out), releaseSamples);
+        else
+            EXPECT_GT (lastAudibleSample (out), 20000);
+    }
+}
+
+TEST (PanAndLevel, TheTrackIsPannedLinearlyAndTheSumScaledByTheLevel)
+{
+    OfflineEngine reference;
+    const auto dry = renderBdrum (reference);
+
+    const struct { float pan, level, usedPan, usedLevel; } cases[] {
+        { 0.5f, 0.75f, 0.5f, 0.75f }, { 0.0f, 1.0f, 0.0f, 1.0f }, { 1.0f, 1.5f, 1.0f, 1.5f }, { 0.25f, 0.0f, 0.25f, 0.0f },
+        // values no parameter can hold count as the defaults
+        { notANumber, 1.0f, 0.5f, 1.0f }, { 2.0f, 1.0f, 0.5f, 1.0f }, { 0.3f, -1.0f, 0.3f, 0.75f }, { 0.3f, notANumber, 0.3f, 0.75f },
+    };
+
+    for (auto c : cases)
+    {
+        SCOPED_TRACE (std::to_string (c.pan) + " " + std::to_string (c.level));
+        OfflineEngine offline;
+        auto& params = offline.engine.pluginParameters;
+        params.pann[1] = c.pan;
+        params.level = c.level;
+
+        const auto out = offline.render (8192, { hit (bdrumNote, 100) });
+        EXPECT_LT (maxDifference (channelOf (out, 0), scaled (dry, (1.0f - c.usedPan) * c.usedLevel)), 1.0e-6f);
+        EXPECT_LT (maxDifference (channelOf (out, 1), scaled (dry, c.usedPan * c.usedLevel)), 1.0e-6f);
+    }
+}
+
+TEST (Effects, FiltersMatchAnIndependentBiquadAtTheDeviceRate)
+{
+    const struct { bool highPass; double rate; float setting; double cutoff; } cases[] {
+        { true, 44100.0, 1000.0f, 1000.0 }, { false, 44100.0, 2000.0f, 2000.0 },
+        { true, 48000.0, 1000.0f, 1000.0 }, { false, 48000.0, 1000.0f, 1000.0 }, { false, 88200.0, 500.0f, 500.0 },
+        { true, 44100.0, 50.0f, 50.0 },
+        { true, 44100.0, notANumber, 50.0 },                               // unusable: the default
+        { false, 44100.0, 20000.0f, 10.0 },                         // outside the low-pass range: the default
+        { true, 32000.0, 22000.0f, 32000.0 * 0.5 * 0.999 },         // above Nyquist: kept just below it
+    };
+
+    for (auto c : cases)
+    {
+        SCOPED_TRACE ((c.highPass ? "high-pass " : "low-pass ") + std::to_string (c.setting) + " Hz at " + std::to_string (c.rate));
+
+        OfflineEngine dryEngine (c.rate);
+        const auto dry = renderBdrum (dryEngine);
+
+        OfflineEngine offline (c.rate);
+        auto& params = offline.engine.pluginParameters;
+        params.eff[1] = true;
+        (c.highPass ? params.isHi : params.isNo)[1] = true;
+        (c.highPass ? params.high : params.notch)[1] = c.setting;
+
+        const auto filtered = renderBdrum (offline);
+        EXPECT_LT (maxDifference (filtered, biquad (dry, c.highPass, c.rate, c.cutoff)), 2.0e-4f);
+    }
+}
+
+TEST (Effects, EffectsSwitchOffOrNoEffectOnLeavesTheTrackDry)
+{
+    OfflineEngine reference;
+    const auto dry = renderBdrum (reference);
+
+    for (bool effectsOn : { false, true })
+    {
+        OfflineEngine offline;
+        auto& params = offline.engine.pluginParameters;
+        params.eff[1] = effectsOn;
+        params.isHi[1] = params.isNo[1] = params.isRev[1] = ! effectsOn;   // gated, or all off
+
+        EXPECT_EQ (renderBdrum (offline), dry);
+    }
+}
+
+TEST (Effects, ReverbAtAmountZeroPassesTheDrySignalAtOnePointFourTimes)
+{
+    OfflineEngine reference;
+    const auto dry = renderBdrum (reference);
+
+    for (float amount : { 0.0f, notANumber, 0.5f })   // the last two are unusable and count as 0
+    {
+        OfflineEngine offline;
+        auto& params = offline.engine.pluginParameters;
+        params.eff[1] = params.isRev[1] = true;
+        params.rev[1] = amount;
+
+        auto wet = renderBdrum (offline);
+        const auto expected = scaled (dry, 1.4f);
+
+        // The reverb's gains glide to their settings over its first 10 ms.
+        const size_t settled = 441;
+        EXPECT_LT (maxDifference ({ wet.begin() + settled, wet.end() }, { expected.begin() + settled, expected.end() }), 1.0e-5f);
+    }
+}
+
+TEST (SharedNotes, EachTrackOnANotePlaysWithItsOwnVolumeAndAMutedOneStaysSilent)
+{
+    // Tracks 1 and 2 both answer to note 38; track 1 at volume 0.5, track 2 at 1.0.
+    auto render = [] (bool firstOn, bool secondOn, bool share, bool muteFirst, bool muteSecond)
+    {
+        OfflineEngine offline;
+        auto& engine = offline.engine;
+        engine.pluginParameters.vol[0] = 0.5f;
+        engine.pluginParameters.vol[1] = 1.0f;
+        engine.pluginParameters.ismu[0] = muteFirst;
+        engine.pluginParameters.ismu[1] = muteSecond;
+        if (share)
+            offline.setTrackNote (1, bdrumNote);
+
+        std::vector<Event> events;
+        if (firstOn)
+            events.push_back (hit (share ? bdrumNote : surdoNote, 100));
+        if (secondOn && ! share)
+            events.push_back (hit (bdrumNote, 100));
+        return offline.render (8192, events);
+    };
+
+    const auto firstAlone = render (true, false, false, false, false);
+    const auto secondAlone = render (false, true, false, false, false);
+
+    auto sum = firstAlone;
+    for (int channel = 0; channel < 2; ++channel)
+        sum.addFrom (channel, 0, secondAlone, channel, 0, sum.getNumSamples());
+
+    const struct { const char* what; bool muteFirst, muteSecond; const juce::AudioBuffer<float>& expected; } cases[] {
+        { "both play", false, false, sum },
+        { "first muted", true, false, secondAlone },
+        { "second muted", false, true, firstAlone },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto out = render (true, true, true, c.muteFirst, c.muteSecond);
+
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_LT (maxDifference (channelOf (out, channel), channelOf (c.expected, channel)), 1.0e-6f);
+    }
+}
+
+TEST (Guards, TheRendererStaysInsideItsBuffersWhateverTheHostHandsIt)
+{
+    constexpr int prepared = 256;
+    auto setUp = [] (PluginParameters& params)
+    {
+        params.pann[1] = 0.3f;
+        params.eff[1] = params.isHi[1] = params.isRev[1] = true;
+        params.high[1] = 300.0f;
+        params.rev[1] = 0.2f;
+    };
+
+    OfflineEngine reference (44100.0, prepared);
+    setUp (reference.engine.pluginParameters);
+    const auto stereo = reference.render (4 * prepared, { hit (bdrumNote, 100, 300) });
+
+    auto processOnce = [&] (int channels, int samples, bool prepare)
+    {
+        MultiOutSynth engine;
+        if (prepare)
+            engine.prepareToPlay (44100.0, prepared);
+        setUp (engine.pluginParameters);
+
+        juce::AudioBuffer<float> buffer (channels, samples);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, bdrumNote, (juce::uint8) 100), 300);
+        engine.processBlock (buffer, midi);
+        EXPECT_TRUE (midi.isEmpty());
+        return buffer;
+    };
+
+    {
+        SCOPED_TRACE ("a block four times the prepared size renders as four prepared blocks");
+        const auto out = processOnce (2, 4 * prepared, true);
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_EQ (channelOf (out, channel), channelOf (stereo, channel));
+    }
+    {
+        SCOPED_TRACE ("a mono output takes both channels of every track");
+        const auto out = processOnce (1, 4 * prepared, true);
+        auto folded = stereo;
+        folded.addFrom (0, 0, stereo, 1, 0, stereo.getNumSamples());
+        EXPECT_LT (maxDifference (channelOf (out, 0), channelOf (folded, 0)), 1.0e-6f);
+    }
+    {
+        SCOPED_TRACE ("further buses stay silent");
+        const auto out = processOnce (6, 4 * prepared, true);
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_EQ (channelOf (out, channel), channelOf (stereo, channel));
+        for (int channel = 2; channel < 6; ++channel)
+            EXPECT_EQ (peak (out, channel), 0.0f);
+    }
+    {
+        SCOPED_TRACE ("no output channels, and a block before any prepare");
+        processOnce (0, prepared, true);
+        EXPECT_EQ (peak (processOnce (2, prepared, false), 0), 0.0f);
+    }
+}
+
+TEST (Guards, AnEmptyBlockLeavesThePadNotesForTheNextBlock)
+{
+    OfflineEngine offline;
+    auto& engine = offline.engine;
+    engine.keyboardState.noteOn (1, bdrumNote, 1.0f);
+
+    juce::AudioBuffer<float> empty (2, 0);
+    juce::MidiBuffer midi;
+    engine.processBlock (empty, midi);
+
+    EXPECT_GT (peak (offline.render (512), 1), 0.0f);
+}

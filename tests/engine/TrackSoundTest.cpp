@@ -1,0 +1,175 @@
+// Track sounds: what a rebuild leaves behind, recordings that cannot be decoded, and the pitch
+// a sound plays at, checked by rendering.
+#include "engine/Track.h"
+#include "support/OfflineEngine.h"
+
+#include <limits>
+
+using namespace zazuro::test;
+
+namespace
+{
+constexpr int freeNote = 51;   // no track's default note
+constexpr int intMax = std::numeric_limits<int>::max(), intMin = std::numeric_limits<int>::min();
+
+/** A mono 16-bit WAV file with the given header rate and frames of a constant value. */
+juce::MemoryBlock makeWav (juce::uint32 sampleRate, juce::uint32 frames)
+{
+    juce::MemoryOutputStream out;
+    const auto dataBytes = frames * 2;
+    out.write ("RIFF", 4);
+    out.writeInt ((int) (36 + dataBytes));
+    out.write ("WAVEfmt ", 8);
+    out.writeInt (16);
+    out.writeShort (1);                        // PCM
+    out.writeShort (1);                        // channels
+    out.writeInt ((int) sampleRate);
+    out.writeInt ((int) (sampleRate * 2));     // bytes per second
+    out.writeShort (2);                        // block align
+    out.writeShort (16);                       // bits
+    out.write ("data", 4);
+    out.writeInt ((int) dataBytes);
+    for (juce::uint32 i = 0; i < frames; ++i)
+        out.writeShort (8000);
+    return out.getMemoryBlock();
+}
+
+juce::SynthesiserSound::Ptr soundOf (MultiOutSynth& engine, int track)
+{
+    return engine.synths[track - 1].getSound (0);
+}
+} // namespace
+
+TEST (TrackSounds, RootNoteIsTheNoteMinusThePitchWithoutOverflow)
+{
+    const struct { int note, pitch, root; } cases[] {
+        { 40, 2, 38 }, { 40, -6, 46 }, { 0, 6, -6 }, { 127, -6, 133 },
+        { intMin, 6, intMin }, { intMax, -6, intMax }, { intMin + 3, 6, intMin },
+    };
+
+    for (auto c : cases)
+        EXPECT_EQ (zazuro::rootNoteFor (c.note, c.pitch), c.root) << c.note << " " << c.pitch;
+}
+
+TEST (TrackSounds, ARebuildLeavesOneSoundForTheKitNoteOnlyAndPassesItThroughLastSound)
+{
+    MultiOutSynth engine;
+    const int kitNotes[] { 40, 0, 127, -5, 128, intMax, intMin };
+
+    for (int note : kitNotes)
+    {
+        SCOPED_TRACE (note);
+        engine.kitNotes[2] = note;
+        engine.pluginParameters.pit[2] = 6;
+        engine.updateReader3();
+
+        EXPECT_EQ (engine.trackNote[2], note);
+        ASSERT_EQ (engine.synths[2].getNumSounds(), 1);
+        EXPECT_EQ (engine.lastSound, soundOf (engine, 3));
+
+        for (int n = 0; n < 128; ++n)
+            EXPECT_EQ (soundOf (engine, 3)->appliesToNote (n), n == note) << n;
+    }
+
+    const auto first = soundOf (engine, 3);
+    engine.updateReader3();
+    EXPECT_NE (soundOf (engine, 3), first);
+    EXPECT_EQ (engine.synths[2].getNumSounds(), 1);
+    EXPECT_EQ (engine.lastSound, soundOf (engine, 3));
+}
+
+TEST (TrackSounds, ANameThatIsNoKeyKeepsTheRecordingButShowsTheName)
+{
+    MultiOutSynth engine;
+
+    for (const char* name : { "surdo", "", "Tamborim" })
+    {
+        engine.sampleNames[0] = name;
+        engine.trackPlay();
+
+        EXPECT_EQ (engine.sampleData[0], zazuro::findSample ("Surdo").data);
+        EXPECT_EQ (engine.sampleSize[0], zazuro::findSample ("Surdo").size);
+        EXPECT_EQ (engine.nameLabels[0].getText(), name);
+        EXPECT_EQ (engine.sampleButtons[0].getButtonText(), name);
+        EXPECT_EQ (engine.synths[0].getNumSounds(), 1);
+    }
+}
+
+TEST (TrackSounds, AnUndecodableRecordingKeepsThePreviousSoundButTakesTheNewNote)
+{
+    const auto noFrames = makeWav (44100, 0);
+    const auto noRate = makeWav (0, 1000);
+    const auto valid = makeWav (44100, 1000);
+    const char garbage[] = "not a recording at all";
+
+    const struct { const char* what; const void* data; int size; bool decodable; } cases[] {
+        { "null data", nullptr, 0, false },
+        { "null data with a size", nullptr, 1000, false },
+        { "no format accepts it", garbage, (int) sizeof (garbage), false },
+        { "no frames", noFrames.getData(), (int) noFrames.getSize(), false },
+        { "no sample rate", noRate.getData(), (int) noRate.getSize(), false },
+        { "a valid file", valid.getData(), (int) valid.getSize(), true },
+    };
+
+    for (auto c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        OfflineEngine offline;
+        auto& engine = offline.engine;
+        const auto before = soundOf (engine, 2);
+
+        engine.sampleData[1] = static_cast<const char*> (c.data);
+        engine.sampleSize[1] = c.size;
+        engine.kitNotes[1] = freeNote;
+        engine.updateReader2();
+
+        EXPECT_EQ (engine.trackNote[1], freeNote);
+        ASSERT_EQ (engine.synths[1].getNumSounds(), 1);
+        EXPECT_EQ (soundOf (engine, 2) == before, ! c.decodable);
+
+        // The old sound stays on the old note, so the new note plays only a new sound.
+        const auto out = offline.render (4096, { hit (freeNote, 100) });
+        EXPECT_EQ (peak (out, 0) > 0.0f, c.decodable);
+    }
+}
+
+TEST (TrackSounds, APitchChangeIsBuiltOnTheNextUnmutedNoteOnAndShortensTheHitBySemitones)
+{
+    const int frames = 40000;
+    auto lengthAt = [&] (int pitch, bool muted)
+    {
+        OfflineEngine offline;
+        auto& engine = offline.engine;
+        setPlainValue (parameterAt (engine, zazuro::parameterIndex (zazuro::Family::pit, 2)), (float) pitch);
+        engine.pluginParameters.ismu[1] = muted;
+        const auto soundBefore = soundOf (engine, 2);
+
+        const auto out = offline.render (frames, { hit (bdrumNote, 100, 100) });
+
+        EXPECT_EQ (engine.appliedPitch[1], muted ? 0 : pitch);
+        EXPECT_EQ (soundOf (engine, 2) == soundBefore, muted || pitch == 0);
+        return lastAudibleSample (out) - 100;
+    };
+
+    const double natural = lengthAt (0, false);
+    ASSERT_GT (natural, 10000);
+
+    for (int pitch : { 2, -3, 6 })
+        EXPECT_NEAR (lengthAt (pitch, false), natural / std::pow (2.0, pitch / 12.0), 3.0) << pitch;
+
+    EXPECT_LT (lengthAt (2, true), 0);   // muted: nothing plays and nothing is rebuilt
+}
+
+TEST (TrackSounds, TheCrashRecordingPlaysAtItsOwnPitchOnA44100HzDevice)
+{
+    auto crashLength = [] (double rate)
+    {
+        OfflineEngine offline (rate, 512);
+        const auto out = offline.render ((int) (3.5 * rate), { hit (crashNote, 127) });
+        return lastAudibleSample (out);
+    };
+
+    // The recording runs at 48 kHz: played at 44.1 kHz it must take the same time, not longer.
+    const double at48k = crashLength (48000.0);
+    EXPECT_NEAR (crashLength (44100.0), at48k * 44100.0 / 48000.0, 3.0);
+}
