@@ -1,2 +1,10 @@
 # Google Benchmark binaries: built with the rest, run by hand, never part of the test run.
+#   ./build/zazuro_bench     full load, idle block, lazy rebuild of the crash, construction
 find_package(benchmark QUIET)
+
+if(benchmark_FOUND)
+    add_executable(zazuro_bench bench/EngineBench.cpp)
+    target_link_libraries(zazuro_bench PRIVATE Zazuro72 benchmark::benchmark)
+else()
+    message(STATUS "Google Benchmark not found: no benchmarks")
+endif()
