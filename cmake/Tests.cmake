@@ -41,3 +41,7 @@ if(ZAZURO_BUILD_PLUGIN)
         COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/tests/plugin/check_lv2.sh"
                 "$<TARGET_FILE_DIR:Zazuro72_LV2>/.." "https://zazuro72.example.org/lv2/zazuro72")
 endif()
+
+if(ZAZURO_BUILD_PLUGIN)
+    include(cmake/ProductTests.cmake)
+endif()

@@ -1,0 +1,36 @@
+# Tests of the built products rather than of the shared code:
+#   plugin_host_tests       loads the VST3 and LV2 bundles through JUCE's own hosting classes
+#                           and compares their audio with the engine rendered in-process
+#                           (zazuro_render_reference). It compiles its own JUCE modules with
+#                           hosting switched on, so the shipped plug-in stays as it is.
+#   Standalone.*            starts the standalone app under Xvfb without a sound card.
+
+add_executable(zazuro_render_reference tests/plugin/RenderReference.cpp)
+target_include_directories(zazuro_render_reference PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
+target_link_libraries(zazuro_render_reference PRIVATE Zazuro72)
+
+juce_add_console_app(plugin_host_tests PRODUCT_NAME "plugin_host_tests")
+target_sources(plugin_host_tests PRIVATE tests/plugin/PluginHostTest.cpp tests/support/TestMain.cpp)
+target_include_directories(plugin_host_tests PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
+target_compile_definitions(plugin_host_tests PRIVATE
+    JUCE_PLUGINHOST_VST3=1
+    JUCE_PLUGINHOST_LV2=1
+    JUCE_WEB_BROWSER=0
+    JUCE_USE_CURL=0
+    JUCE_MODAL_LOOPS_PERMITTED=1
+    ZAZURO_RENDER_REFERENCE="$<TARGET_FILE:zazuro_render_reference>"
+    ZAZURO_VST3_BINARY_FOLDER="$<TARGET_FILE_DIR:Zazuro72_VST3>"
+    ZAZURO_LV2_BUNDLE_FOLDER="$<TARGET_FILE_DIR:Zazuro72_LV2>/.."
+    ZAZURO_LV2_URI="https://zazuro72.example.org/lv2/zazuro72")
+target_link_libraries(plugin_host_tests PRIVATE
+    juce::juce_audio_utils
+    PkgConfig::ZAZURO_CODECS
+    GTest::gtest
+    juce::juce_recommended_config_flags)
+target_compile_options(plugin_host_tests PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-dangling-pointer>)
+add_dependencies(plugin_host_tests Zazuro72_VST3 Zazuro72_LV2 zazuro_render_reference)
+gtest_discover_tests(plugin_host_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600)
+
+add_test(NAME Standalone.StartsUnderXvfbWithoutASoundCardAndKeepsRunning
+    COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/tests/plugin/standalone_smoke.sh" "$<TARGET_FILE:Zazuro72_Standalone>")
+set_tests_properties(Standalone.StartsUnderXvfbWithoutASoundCardAndKeepsRunning PROPERTIES TIMEOUT 120)
