@@ -13,7 +13,20 @@ struct ControlSet
     std::array<juce::Slider, 20> pitSliders, pannSliders, highSliders, notchSliders, revSliders, volSliders;
     std::array<juce::TextButton, 20> effButtons, isHiButtons, isNoButtons, isRevButtons, ismuButtons;
 
-    void attachTo (PluginParameters& params) { params.attachControls (levelSlider ZAZURO_EDITOR_TRACK_CONTROLS); }
+    PluginParameters* boundTo = nullptr;
+
+    // Like the editor: release the attachments before the controls go.
+    ~ControlSet()
+    {
+        if (boundTo != nullptr)
+            boundTo->detachControls();
+    }
+
+    void attachTo (PluginParameters& params)
+    {
+        params.attachControls (levelSlider ZAZURO_EDITOR_TRACK_CONTROLS);
+        boundTo = &params;
+    }
 
     /** The control bound to parameter k, and whether it is a slider. */
     juce::Component& control (int k)
