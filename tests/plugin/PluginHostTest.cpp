@@ -83,8 +83,14 @@ TEST (PluginHost, TheVst3BundlePlaysTrackOneLikeTheEngine)
 
 TEST (PluginHost, TheLv2BundlePlaysTrackOneLikeTheEngine)
 {
+    // The format reads its default places once, ~/.lv2 among them (HOME is the test's own);
+    // a second search would make the bundled LV2 library lose track of the first.
+    const auto bundle = juce::File (ZAZURO_LV2_BUNDLE);
+    const auto userFolder = juce::File ("~/.lv2");
+    ASSERT_TRUE (userFolder.createDirectory());
+    ASSERT_TRUE (bundle.createSymbolicLink (userFolder.getChildFile ("Zazuro72.lv2"), true));
+
     juce::LV2PluginFormat format;
-    format.searchPathsForPlugins (juce::FileSearchPath (ZAZURO_LV2_BUNDLE_FOLDER), false, false);
     auto plugin = load (format, ZAZURO_LV2_URI);
     ASSERT_NE (plugin, nullptr);
     expectMatchesReference (*plugin);
