@@ -173,3 +173,21 @@ TEST (TrackSounds, TheCrashRecordingPlaysAtItsOwnPitchOnA44100HzDevice)
     const double at48k = crashLength (48000.0);
     EXPECT_NEAR (crashLength (44100.0), at48k * 44100.0 / 48000.0, 3.0);
 }
+
+TEST (TrackSounds, ANoteOnWhoseTrackMovesOffTheMidiNotesInItsRebuildStaysAsItCame)
+{
+    // Track 2's kit note became 200 (200 & 127 is 72, track 5's note here) and its pitch
+    // changed: the note-on for 38 rebuilds it onto a note no event can name, and nothing plays.
+    OfflineEngine offline;
+    auto& engine = offline.engine;
+    offline.setTrackNote (5, 72);
+    engine.kitNotes[1] = 200;
+    engine.pluginParameters.pit[1] = 2;
+
+    const auto out = offline.render (4096, { hit (bdrumNote, 100) });
+
+    EXPECT_EQ (engine.trackNote[1], 200);
+    EXPECT_EQ (engine.appliedPitch[1], 2);
+    EXPECT_EQ (peak (out, 0), 0.0f);
+    EXPECT_EQ (peak (out, 1), 0.0f);
+}
