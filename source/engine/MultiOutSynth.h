@@ -32,12 +32,21 @@ public:
     static constexpr int numUserKits = 10;
 
     //==============================================================================
-    // Processor interface (MultiOutSynthInterface.cpp)
-    const juce::String getName() const override;
+    // Rendering (MultiOutSynthRender.cpp)
+
+    /** Sets the synthesisers' and effects' rate and sizes the scratch and MIDI buffers. */
     void prepareToPlay (double sampleRate, int samplesPerBlock) override;
-    void releaseResources() override;
+
+    /** Renders one block of the 20 tracks into the first two output channels (both into a
+        mono output) and leaves the MIDI buffer empty. Audio thread; in the steady state it
+        allocates nothing. */
     void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
     using juce::AudioProcessor::processBlock;
+
+    //==============================================================================
+    // Processor interface (MultiOutSynthInterface.cpp)
+    const juce::String getName() const override;
+    void releaseResources() override;
     bool canAddBus (bool isInput) const override;
     bool canRemoveBus (bool isInput) const override;
     double getTailLengthSeconds() const override;
