@@ -34,6 +34,17 @@ zazuro_add_gtest(engine_tests
 # Replaces the global allocation functions, so it is a binary of its own.
 zazuro_add_gtest(engine_allocation_tests tests/engine/AllocationTest.cpp)
 
+zazuro_add_gtest(editor_tests
+    tests/editor/EditorLayoutTest.cpp
+    tests/editor/EditorLookTest.cpp
+    tests/editor/EditorBehaviourTest.cpp
+    tests/editor/EditorWindowTest.cpp)
+# The window test again, on a virtual display with a window manager.
+add_test(NAME EditorWindow.PressesReachThePadsThroughTheWindow
+    COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/tests/editor/run_under_xvfb.sh"
+            "$<TARGET_FILE:editor_tests>" "--gtest_filter=EditorWindow.*")
+set_tests_properties(EditorWindow.PressesReachThePadsThroughTheWindow PROPERTIES TIMEOUT 120)
+
 zazuro_add_gtest(resources_tests tests/resources/ResourcesTest.cpp ${ZAZURO_RESGEN_SOURCES})
 
 if(ZAZURO_BUILD_PLUGIN)

@@ -1,69 +1,67 @@
+// The editor's lifecycle: construction in stacking order, teardown, and the background.
 #include "editor/PluginEditor.h"
 
+#include "BinaryData.h"
+
 NewProject2AudioProcessorEditor::NewProject2AudioProcessorEditor (MultiOutSynth& p)
-    : AudioProcessorEditor (&p), audioProcessor (p), params (&p.pluginParameters)
+    : AudioProcessorEditor (&p),
+      audioProcessor (p),
+      params (&p.pluginParameters),
+      // Decoded once; a later editor gets the cached picture.
+      background (juce::ImageCache::getFromMemory (Images::batback6_png, Images::batback6_pngSize))
 {
-    setSize (850, 638);
+    // Runs resized() once: every component has its place before it is bound or shown.
+    setSize (editorWidth, editorHeight);
 
     params->attachControls (levelSlider ZAZURO_EDITOR_TRACK_CONTROLS);
 
-    // After attaching, so that the controls take the parameters' values without these
-    // callbacks hearing of it.
-    forEachControl ([this] (int index, auto& control) { setUpControl (index, control); });
+    // Each step adds its components in front of the earlier ones: the captions lie under the
+    // controls they overlap, the name labels under the pads.
+    addAndMakeVisible (audioProcessor.keyboardComponent);
+    addLabels();
+    addDrumPads();
+    addSliders();
+    addSampleButtons();
+    addSwitches();
+    addNoteButtons();
+    addKitButtons();
+
+    // The engine's buttons may still show the panel an earlier editor left; the new panel is
+    // the selected track's, the one the track-number label names.
+    setInvi();
+    showTrackPanel (selectedTrack());
 }
 
 NewProject2AudioProcessorEditor::~NewProject2AudioProcessorEditor()
 {
+    // First of all, while every bound control still exists.
     params->detachControls();
 
     forEachControl ([this] (int, auto& control) { control.removeListener (this); });
+
+    // The engine's buttons outlive this editor: neither their listener lists nor their click
+    // handlers may keep pointing at it.
+    const auto release = [this] (juce::Button& button)
+    {
+        button.removeListener (this);
+        button.onClick = nullptr;
+    };
+
+    for (auto& pad : audioProcessor.drumPads)
+        release (pad);
+
+    for (auto* buttons : { &audioProcessor.sampleButtons, &audioProcessor.noteButtons })
+        for (auto& button : *buttons)
+            release (button);
 }
 
-void NewProject2AudioProcessorEditor::setUpControl (int index, juce::Slider& slider)
+int NewProject2AudioProcessorEditor::selectedTrack() const
 {
-    const auto& family = zazuro::familyInfo (zazuro::parameterAt (index).family);
-    parameterIndexOfControl[&slider] = index;
-
-    // The parameter's own range, so the slider can never hold a value the parameter cannot.
-    slider.setRange (family.start, family.end, family.interval);
-    slider.setValue (params->fieldValue (index), juce::sendNotificationAsync);
-    slider.addListener (this);
+    return juce::jlimit (1, zazuro::numTracks, audioProcessor.selectedTrack);
 }
-
-void NewProject2AudioProcessorEditor::setUpControl (int index, juce::TextButton& button)
-{
-    parameterIndexOfControl[&button] = index;
-
-    // The mute switch's first state is set silently; the effect switches announce theirs.
-    const auto family = zazuro::parameterAt (index).family;
-    const auto notification = family == zazuro::Family::ismu ? juce::dontSendNotification
-                                                               : juce::sendNotification;
-    button.setClickingTogglesState (true);
-    button.setToggleState (params->fieldValue (index) >= 0.5f, notification);
-    button.addListener (this);
-}
-
-void NewProject2AudioProcessorEditor::sliderValueChanged (juce::Slider* slider)
-{
-    const auto found = parameterIndexOfControl.find (slider);
-
-    if (found != parameterIndexOfControl.end())
-        params->writeField (found->second, (float) slider->getValue());
-}
-
-void NewProject2AudioProcessorEditor::buttonClicked (juce::Button* button)
-{
-    const auto found = parameterIndexOfControl.find (button);
-
-    if (found != parameterIndexOfControl.end())
-        params->writeField (found->second, button->getToggleState() ? 1.0f : 0.0f);
-}
-
-void NewProject2AudioProcessorEditor::buttonStateChanged (juce::Button*) {}
 
 void NewProject2AudioProcessorEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colours::black);
+    // Unscaled; a picture that failed to decode draws nothing.
+    g.drawImage (background, 0, 0, editorWidth, editorHeight, 0, 0, editorWidth, editorHeight);
 }
-
-void NewProject2AudioProcessorEditor::resized() {}

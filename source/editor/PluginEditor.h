@@ -4,33 +4,87 @@
 
 #include <map>
 
-/** The plug-in window, 850 by 638 pixels.
+/** The plug-in window: 850 by 638 pixels of a drawn percussion set.
 
-    Owns the 121 sliders and 100 switch buttons bound to the parameters, in the families of
-    the parameter set. Every control is bound twice: to its parameter through an attachment,
-    and to its value field through this editor's own listener callbacks. Lives on the message
-    thread, and is always destroyed before its engine.
+    Owns the 121 sliders, 100 switches, 16 labels and 7 kit buttons of its own, and shows the
+    engine's pads, name labels, sample and note buttons, kit-name field, labels and keyboard,
+    all as its direct children at fixed places. Every slider and switch is bound twice: to its
+    parameter through an attachment, and to its value field through this editor's listener
+    callbacks. Of the 20 tracks' panels (13 controls each, stacked on one place) only the
+    selected track's is visible.
+
+    The code is split by area: this file and PluginEditor.cpp hold the lifecycle, then
+    EditorLayout (every rectangle), EditorLabels, DrumPads, TrackPanel (sliders, switches and
+    which panel shows), KitButtons (sample, note and kit buttons) and ClickHandlers.
+
+    Message thread only. The framework destroys it before its engine; the engine's components
+    outlive it, and each new editor takes them over and styles them again.
 */
 class NewProject2AudioProcessorEditor : public juce::AudioProcessorEditor,
-                                        private juce::Slider::Listener,
-                                        private juce::Button::Listener
+                                        private juce::Button::Listener,
+                                        private juce::Slider::Listener
 {
 public:
     explicit NewProject2AudioProcessorEditor (MultiOutSynth&);
     ~NewProject2AudioProcessorEditor() override;
 
+    static constexpr int editorWidth = 850, editorHeight = 638;
+
+    /** The picture's top-left 850 by 638 pixels; the controls paint themselves. */
     void paint (juce::Graphics&) override;
+
+    /** Gives every component its fixed rectangle. Changes no visibility and keeps the pads'
+        sizes (they are fitted to their shapes once, by the constructor). */
     void resized() override;
 
+    //==============================================================================
+    // Track panel (TrackPanel.cpp)
+    static constexpr int panelSize = 13;
+
+    /** The 13 components of a track's panel (track 1 to 20), in the order showTrackPanel
+        shows them: volume, pitch, pan, note button, sample button, reverb amount, reverb
+        switch, effects switch, high-pass, low-pass, low-pass switch, high-pass switch, mute. */
+    std::array<juce::Component*, panelSize> panelOf (int track);
+
+    /** Hides the panels of all 20 tracks; nothing else. */
+    void setInvi();
+
+    /** Shows one track's panel (track 1 to 20), giving its sample button the track's sample
+        name first. Hides nothing: call setInvi() before. */
+    void showTrackPanel (int track);
+
+    //==============================================================================
+    // Click handlers (ClickHandlers.cpp), installed by the constructor on the engine's pads,
+    // sample and note buttons (track 1 to 20) and on the seven kit buttons.
+    void padClicked (int track);
+    void sampleButtonClicked (int track);
+    void noteButtonClicked (int track);
+    void saveKitClicked();
+    void cancelClicked();
+    void saveClicked();
+    void factoryKitClicked();
+    void userKitClicked();
+    void deleteClicked();
+    void confirmDeleteClicked();
+
+    //==============================================================================
     template <typename Control>
     using TrackControls = std::array<Control, zazuro::numTracks>;
 
     MultiOutSynth& audioProcessor;
-    PluginParameters* params = nullptr;
+    PluginParameters* const params;
+    juce::Image background;
+
+    juce::Label panLabel, keyLabel, nameCaptionLabel, volLabel, muteLabel, masterLabel, drumKitsLabel,
+                pitchLabel, hpfLabel, lpfLabel, revLabel, trackNameCaptionLabel, drumKitCaptionLabel,
+                fxLabel, trackNumberLabel, instrumentLabel;
 
     juce::Slider levelSlider;
     TrackControls<juce::Slider> pitSliders, pannSliders, highSliders, notchSliders, revSliders, volSliders;
-    TrackControls<juce::TextButton> effButtons, isHiButtons, isNoButtons, isRevButtons, ismuButtons;
+    TrackControls<juce::TextButton> ismuButtons, effButtons, isNoButtons, isHiButtons, isRevButtons;
+
+    juce::TextButton saveKitButton, factoryKitButton, userKitButton, deleteButton, cancelButton,
+                     saveButton, confirmDeleteButton;
 
     /** Calls fn (parameterIndex, control) for the 221 bound controls in creation order. */
     template <typename Fn>
@@ -44,12 +98,22 @@ public:
     }
 
 private:
+    // Construction steps, in the order the constructor runs them (each adds its components on
+    // top of those added before): labels, pads, sliders, sample buttons, switches, note buttons,
+    // kit buttons.
+    void addLabels();                 // EditorLabels.cpp
+    void addDrumPads();               // DrumPads.cpp
+    void addSliders();                // TrackPanel.cpp
+    void addSampleButtons();          // KitButtons.cpp
+    void addSwitches();               // TrackPanel.cpp
+    void addNoteButtons();            // KitButtons.cpp
+    void addKitButtons();             // KitButtons.cpp
+
+    /** The engine's selected track, limited to 1 to 20: the track whose panel opens. */
+    int selectedTrack() const;
+
     void sliderValueChanged (juce::Slider*) override;
     void buttonClicked (juce::Button*) override;
-    void buttonStateChanged (juce::Button*) override;
-
-    void setUpControl (int index, juce::Slider&);
-    void setUpControl (int index, juce::TextButton&);
 
     /** Which parameter each bound control belongs to. */
     std::map<const juce::Component*, int> parameterIndexOfControl;

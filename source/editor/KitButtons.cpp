@@ -1,0 +1,87 @@
+// The push buttons: each track's sample and note buttons (the engine's, shown in the track
+// panel) and the kit column's seven buttons with the engine's kit-name field.
+#include "editor/PluginEditor.h"
+
+namespace
+{
+using Editor = NewProject2AudioProcessorEditor;
+
+struct KitButton
+{
+    juce::TextButton Editor::* button;
+    const char* text;
+    juce::Colour textColour;
+    void (Editor::* handler)();
+    bool shownAtStart;
+};
+
+// In the order they are added. The kit column shows one of three sets: "Save Kit" and
+// "Delete"; "Save" and "Cancel" with the kit-name field; "Delete?" and "Cancel".
+// "Factory Kit" and "User Kit" show in all three.
+const KitButton kitButtons[] {
+    { &Editor::saveKitButton,       "Save Kit",    juce::Colours::orange,     &Editor::saveKitClicked,       true },
+    { &Editor::cancelButton,        "Cancel",      juce::Colours::white,      &Editor::cancelClicked,        false },
+    { &Editor::saveButton,          "Save",        juce::Colours::orange,     &Editor::saveClicked,          false },
+    { &Editor::factoryKitButton,    "Factory Kit", juce::Colours::lightgreen, &Editor::factoryKitClicked,    true },
+    { &Editor::userKitButton,       "User Kit",    juce::Colours::lightgreen, &Editor::userKitClicked,       true },
+    { &Editor::deleteButton,        "Delete",      juce::Colours::red,        &Editor::deleteClicked,        true },
+    { &Editor::confirmDeleteButton, "Delete?",     juce::Colours::red,        &Editor::confirmDeleteClicked, false },
+};
+
+/** A track button shows as wheat text straight on the picture. */
+void makeSeeThrough (juce::TextButton& button, juce::Colour transparent)
+{
+    button.setColour (juce::TextButton::buttonColourId, transparent);
+    button.setColour (juce::ComboBox::outlineColourId, transparent);
+    button.setColour (juce::TextButton::textColourOffId, juce::Colours::wheat);
+}
+} // namespace
+
+void NewProject2AudioProcessorEditor::addSampleButtons()
+{
+    // Their texts are the engine's: it sets them whenever a track's sample changes.
+    for (int track = 1; track <= zazuro::numTracks; ++track)
+    {
+        auto& button = audioProcessor.sampleButtons[(size_t) track - 1];
+        makeSeeThrough (button, juce::Colours::transparentWhite);
+        button.onClick = [this, track] { sampleButtonClicked (track); };
+        addAndMakeVisible (button);
+        button.addListener (this);
+    }
+}
+
+void NewProject2AudioProcessorEditor::addNoteButtons()
+{
+    for (int track = 1; track <= zazuro::numTracks; ++track)
+    {
+        const auto i = (size_t) track - 1;
+        auto& button = audioProcessor.noteButtons[i];
+        makeSeeThrough (button, juce::Colours::transparentBlack);
+
+        // The note the track has now, also one set while no editor was open; a note outside
+        // the named range shows as its number.
+        button.setButtonText (zazuro::noteName (audioProcessor.trackNote[i]));
+        button.onClick = [this, track] { noteButtonClicked (track); };
+        addAndMakeVisible (button);
+        button.addListener (this);
+    }
+}
+
+void NewProject2AudioProcessorEditor::addKitButtons()
+{
+    for (const auto& kit : kitButtons)
+    {
+        auto& button = this->*kit.button;
+        addAndMakeVisible (button);
+        button.setButtonText (kit.text);
+        button.setColour (juce::TextButton::textColourOffId, kit.textColour);
+        button.onClick = [this, handler = kit.handler] { (this->*handler)(); };
+        button.addListener (this);
+        button.setVisible (kit.shownAtStart);
+    }
+
+    auto& nameField = audioProcessor.kitNameEditor;
+    addChildComponent (nameField);
+    nameField.setVisible (false);
+    nameField.setColour (juce::TextEditor::textColourId, juce::Colours::grey);
+}

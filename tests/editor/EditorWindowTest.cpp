@@ -1,0 +1,100 @@
+// The editor in a real window: presses made by the X server reach the pads through the
+// window's peer. Runs only on the virtual display that run_under_xvfb.sh provides.
+#include "editor/EditorTestSupport.h"
+
+using namespace zazuro::test;
+
+namespace
+{
+/** Records each click of a pad, and whether the mouse button was still down at that moment. */
+struct PadClicks : juce::Button::Listener
+{
+    struct Click
+    {
+        int track;
+        bool buttonStillDown;
+    };
+
+    explicit PadClicks (MultiOutSynth& e) : engine (e)
+    {
+        for (auto& pad : engine.drumPads)
+            pad.addListener (this);
+    }
+
+    ~PadClicks() override
+    {
+        for (auto& pad : engine.drumPads)
+            pad.removeListener (this);
+    }
+
+    void buttonClicked (juce::Button* button) override
+    {
+        const auto index = std::distance (engine.drumPads.data(), static_cast<juce::ShapeButton*> (button));
+        clicks.push_back ({ (int) index + 1, button->isDown() });
+    }
+
+    MultiOutSynth& engine;
+    std::vector<Click> clicks;
+};
+
+/** Runs xdotool with these arguments and keeps the message loop going until it is done. */
+bool xdotool (const juce::StringArray& arguments)
+{
+    juce::StringArray command { "xdotool" };
+    command.addArray (arguments);
+    juce::ChildProcess process;
+
+    if (! process.start (command))
+        return false;
+
+    return pumpMessagesUntil ([&] { return ! process.isRunning(); }, 5000) && process.getExitCode() == 0;
+}
+} // namespace
+
+TEST (EditorWindow, APressOnAPadReachesThatPadAtMouseDown)
+{
+    if (juce::SystemStats::getEnvironmentVariable ("ZAZURO_EDITOR_WINDOW_TEST", {}).isEmpty())
+        GTEST_SKIP() << "needs the virtual display of tests/editor/run_under_xvfb.sh";
+
+    MultiOutSynth engine;
+    Editor editor (engine);
+    editor.setTopLeftPosition (40, 40);
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+
+    auto* peer = editor.getPeer();
+    ASSERT_NE (peer, nullptr);
+    pumpMessages (500);   // the window manager maps and places the window
+    ASSERT_TRUE (editor.isShowing());
+
+    const auto window = juce::String ((juce::uint64) (juce::pointer_sized_uint) peer->getNativeHandle());
+    const auto scale = peer->getPlatformScaleFactor();
+
+    struct Case
+    {
+        juce::Point<int> point;
+        int track;
+    };
+
+    // The middle of pad 1; where pads 1 and 9 overlap (the later pad is in front); pad 17.
+    for (const auto& c : { Case { { 413, 378 }, 1 }, Case { { 450, 410 }, 9 }, Case { { 277, 564 }, 17 } })
+    {
+        SCOPED_TRACE ("pad " + std::to_string (c.track));
+        PadClicks pads (engine);
+        const auto physical = (c.point.toDouble() * scale).roundToInt();
+
+        ASSERT_TRUE (xdotool ({ "mousemove", "--window", window, juce::String (physical.x), juce::String (physical.y),
+                                "mousedown", "1" }));
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return ! pads.clicks.empty(); }, 3000));
+
+        ASSERT_TRUE (xdotool ({ "mouseup", "1" }));
+        pumpMessages (100);
+
+        // One click, at the press: releasing the button triggers nothing more.
+        ASSERT_EQ (pads.clicks.size(), 1u);
+        EXPECT_EQ (pads.clicks[0].track, c.track);
+        EXPECT_TRUE (pads.clicks[0].buttonStillDown);
+    }
+
+    editor.removeFromDesktop();
+}
