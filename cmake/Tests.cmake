@@ -45,6 +45,11 @@ add_test(NAME EditorWindow.PressesReachThePadsThroughTheWindow
             "$<TARGET_FILE:editor_tests>" "--gtest_filter=EditorWindow.*")
 set_tests_properties(EditorWindow.PressesReachThePadsThroughTheWindow PROPERTIES TIMEOUT 120)
 
+zazuro_add_gtest(state_tests
+    tests/state/StateBlockTest.cpp
+    tests/state/UserKitStoreTest.cpp
+    tests/state/SampleAndNoteTest.cpp)
+
 zazuro_add_gtest(resources_tests tests/resources/ResourcesTest.cpp ${ZAZURO_RESGEN_SOURCES})
 
 if(ZAZURO_BUILD_PLUGIN)

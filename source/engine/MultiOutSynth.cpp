@@ -1,6 +1,7 @@
 #include "engine/MultiOutSynth.h"
 
 #include "engine/Menus.h"
+#include "engine/UserKitStore.h"
 
 #include <cstdio>
 
@@ -19,8 +20,6 @@ constexpr int keyboardWidth = 850, keyboardHeight = 70;
 
 // The computer-key mapping then starts at note 36: "a" plays 36, "w" 37, "s" 38 ...
 constexpr int keyboardKeyPressBaseOctave = 3;
-
-const char* const settingsName = "Zazuro72T";
 } // namespace
 
 MultiOutSynth::MultiOutSynth()
@@ -39,7 +38,7 @@ MultiOutSynth::MultiOutSynth()
 
     // The parameters are created before the tree is typed, so that they find their places in it.
     pluginParameters.createAllParameters();
-    valueTreeState.state = juce::ValueTree (juce::Identifier ("Zazuro72"));
+    valueTreeState.state = juce::ValueTree (juce::Identifier (stateType));
 
     keyboardState.addListener (this);
 
@@ -67,15 +66,7 @@ MultiOutSynth::~MultiOutSynth() = default;
 
 void MultiOutSynth::setUpSettingsFile()
 {
-    juce::PropertiesFile::Options options;
-    options.applicationName = settingsName;
-    options.filenameSuffix = ".settings";
-    options.folderName = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-                             .getChildFile (settingsName)
-                             .getFullPathName();
-    options.osxLibrarySubFolder = "Application Support";
-    options.storageFormat = juce::PropertiesFile::storeAsXML;
-    appProperties.setStorageParameters (options);
+    appProperties.setStorageParameters (zazuro::userSettingsOptions());
 
     // The file is only created here; its user kits are read when the editor asks for them.
     if (auto* settings = appProperties.getUserSettings())

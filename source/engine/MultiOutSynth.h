@@ -1,12 +1,15 @@
 #pragma once
 
 #include "common/RelaxedAtomic.h"
+#include "engine/CurrentKit.h"
 #include "engine/Kits.h"
 #include "engine/NoteNames.h"
 #include "engine/Track.h"
 #include "parameters/PluginParameters.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
+
+#include <functional>
 
 /** The audio processor of the 20-track sample player, and the owner of everything the engine
     and the editor share: the parameter tree and parameter set, the 20 tracks with their
@@ -30,6 +33,9 @@ public:
     using PerTrack = std::array<T, zazuro::numTracks>;
     using NoteField = zazuro::RelaxedAtomic<int>;
     static constexpr int numUserKits = 10;
+
+    /** The type of the parameter tree, and the root tag of the state block. */
+    static constexpr const char* stateType = "Zazuro72";
 
     //==============================================================================
     // Rendering (MultiOutSynthRender.cpp)
@@ -59,7 +65,16 @@ public:
     void setCurrentProgram (int) override;
     const juce::String getProgramName (int) override;
     void changeProgramName (int, const juce::String&) override;
+
+    /** The state block (StateBlock.cpp): every parameter, the sample name and note of each
+        track and the kit name, in the framework's binary XML wrapper. Any thread: a host
+        thread reads the kit as the message thread last published it. */
     void getStateInformation (juce::MemoryBlock& destData) override;
+
+    /** Restores a block written by getStateInformation. Any thread: the parameters, the kit
+        the next getStateInformation reports and the tracks' sounds are restored before it
+        returns; the on-screen components follow on the message thread. A block it cannot use
+        changes nothing, but the sounds are rebuilt when track 1 has a sample name. */
     void setStateInformation (const void* data, int sizeInBytes) override;
 
     /** Shows the host's name for the track the plug-in sits on. Any thread: the label's text
@@ -89,6 +104,67 @@ public:
         renderer's rebuild after a pitch change. Allocates and decodes. */
     void updateReader (int trackIndex);
 
+    //==============================================================================
+    // Sample menu and note change (SampleAndNoteChoice.cpp). Message thread.
+
+    /** Shows the sample menu for track fileMenuTrack (1 to 20); nine of its items give the
+        track their recording, rebuild its sound and show the sample key. */
+    void openFileMenu();
+
+    /** Gives track noteMenuTrack (1 to 20) the note currentNote, rebuilds its sound and shows
+        the note's name on its note button. */
+    void changenote();
+
+    //==============================================================================
+    // User-kit store in the settings file (UserKitStore.cpp). Message thread.
+    //
+    // Two instances may share the file (two plug-ins in one host, or the standalone app next
+    // to a plug-in). Every handler's first read is retrievePop, which writes out this
+    // instance's pending changes and reloads the file; saving and deleting write the file at
+    // once, so neither instance loses a kit the other stored.
+
+    /** Reloads the file as above, then reads "popnum" and the names of the stored kits (at
+        most 10; a negative or non-numeric count is 0) into userKitNames, and rebuilds
+        userKitMenu with item k + 1 for slot k. */
+    void retrievePop();
+
+    /** Reads the sample names and notes of all ten slots, as the file was last loaded. */
+    void retrieveKit();
+
+    /** Stores the current kit as a new user kit named by kitNameEditor's text, in slot
+        "popnum", and writes the file at once. Returns false, having written nothing, when
+        "popnum" is outside 0 to 9: ten kits are stored, or the file is damaged. */
+    bool saveUserKit();
+
+    /** Removes the kit of userKitMenu item menuId (1 to 10) as retrievePop and retrieveKit
+        last showed it: the later kits move down one slot, slot 9 is emptied, "popnum" drops
+        by one, and the file is written at once. Returns false, having written nothing, when
+        no such kit is stored, or when the kit in that slot changed since the menu was built
+        (another instance saved or deleted meanwhile). */
+    bool deleteUserKit (int menuId);
+
+    /** Makes the kit of userKitMenu item menuId (1 to 10) the current kit: sample names and
+        notes from its slot, all sounds rebuilt, its name on the kit label, its notes on the
+        note buttons. Returns false, changing nothing, for an id outside 1 to 10. Call after
+        retrievePop and retrieveKit, whose tables give the defaults for absent keys. */
+    bool loadUserKit (int menuId);
+
+    //==============================================================================
+    // Menus (MenuShower.cpp). Message thread.
+
+    /** Answers a menu in place of a person: returns the picked id, or 0 for dismissed. */
+    using MenuAnswerer = std::function<int (juce::PopupMenu&)>;
+
+    /** Shows a menu synchronously and returns the picked item's id, 0 when it is dismissed.
+        Every menu of the engine and of the editor is shown through here: with no answerer
+        installed, by juce::PopupMenu::show() with its default arguments. An answerer's reply
+        that the menu does not hold counts as dismissed. */
+    int showMenu (juce::PopupMenu& menu);
+
+    /** Installs an answerer for every later menu (an empty one restores show()). */
+    void setMenuAnswerer (MenuAnswerer answerer);
+
+    //==============================================================================
     void updateReader1();  void updateReader2();  void updateReader3();  void updateReader4();
     void updateReader5();  void updateReader6();  void updateReader7();  void updateReader8();
     void updateReader9();  void updateReader10(); void updateReader11(); void updateReader12();
@@ -160,6 +236,9 @@ private:
     };
 
     void buildTrackSound (int trackIndex, int pitch);
+    void setRecording (int trackIndex, zazuro::SampleRef recording);
+    void showSampleNames();
+    void showTrackNotes();
     void applyDefaultKit();
     void setUpSettingsFile();
 
@@ -172,6 +251,32 @@ private:
     /** Serialises sound rebuilds, and the writes of a track's recording pointer and size. */
     juce::CriticalSection rebuildLock;
 
+    //==============================================================================
+    // The current kit across threads (CurrentKit.cpp). sampleNames and kitLabel belong to the
+    // message thread; a host thread reads the kit from publishedKit and restores into it.
+
+    void publishKit();
+    void showStagedKit();
+    zazuro::KitState kitForState();
+    void applyRestoredKit (const zazuro::KitState& kit, bool resetUserKitNotes);
+
+    /** Serialises kit changes: message-thread operations and state restores from any thread.
+        Taken before rebuildLock; never taken by the audio thread. */
+    juce::CriticalSection kitLock;
+    zazuro::KitState publishedKit;               // guarded by kitLock
+    juce::uint32 publishedGeneration = 0;        // guarded by kitLock: counts publications
+    juce::uint32 shownGeneration = 0;            // guarded by kitLock: what the fields show
+    bool stagedRebuild = false;                  // guarded by kitLock: a staged restore
+    bool stagedUserKitNotesReset = false;        // rebuilt the sounds / reset the kit rows
+
+    //==============================================================================
+    // User-kit store (UserKitStore.cpp).
+    juce::PropertiesFile& userSettings();
+    void reloadUserSettings();
+    bool writeUserSettingsNow();
+
+    MenuAnswerer menuAnswerer;
+
     // Render state, sized in prepareToPlay.
     double sampleRate = 0.0;
     double effectsSampleRate = 44100.0;   // what the reverbs are set up for (their default)
@@ -179,6 +284,7 @@ private:
     juce::MidiBuffer trackMidi, spanMidi;
 
     const juce::Component::SafePointer<juce::Label> trackNameLabelPointer { &trackNameLabel };
+    const juce::Component::SafePointer<MultiOutSynth> selfPointer { this };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MultiOutSynth)
 };

@@ -30,9 +30,6 @@ void MultiOutSynth::setCurrentProgram (int) {}
 const juce::String MultiOutSynth::getProgramName (int) { return {}; }
 void MultiOutSynth::changeProgramName (int, const juce::String&) {}
 
-void MultiOutSynth::getStateInformation (juce::MemoryBlock&) {}
-void MultiOutSynth::setStateInformation (const void*, int) {}
-
 void MultiOutSynth::updateTrackProperties (const TrackProperties& trackProperties)
 {
     // Hosts call this on a thread of their choosing; a label is touched on the message thread

@@ -3,31 +3,47 @@
 
 void MultiOutSynth::trackPlay()
 {
+    const juce::ScopedLock lock (kitLock);
+    showStagedKit();
+
     for (size_t i = 0; i < sampleNames.size(); ++i)
-    {
-        const auto recording = zazuro::findSample (sampleNames[i]);
-
-        if (recording.data == nullptr)
-            continue;   // not a key: the track keeps its recording
-
-        const juce::ScopedLock lock (rebuildLock);
-        sampleData[i] = recording.data;
-        sampleSize[i] = recording.size;
-    }
+        if (const auto recording = zazuro::findSample (sampleNames[i]); recording.data != nullptr)
+            setRecording ((int) i, recording);   // a name that is no key keeps the recording
 
     loadKitArray();
+    publishKit();
 }
 
 void MultiOutSynth::loadKitArray()
+{
+    showSampleNames();
+
+    for (int i = 0; i < zazuro::numTracks; ++i)
+        updateReader (i);
+
+    showTrackNotes();
+}
+
+void MultiOutSynth::showSampleNames()
 {
     for (size_t i = 0; i < sampleNames.size(); ++i)
         nameLabels[i].setText (sampleNames[i], juce::sendNotification);
 
     for (size_t i = 0; i < sampleNames.size(); ++i)
         sampleButtons[i].setButtonText (sampleNames[i]);
+}
 
-    for (int i = 0; i < zazuro::numTracks; ++i)
-        updateReader (i);
+void MultiOutSynth::showTrackNotes()
+{
+    for (size_t i = 0; i < noteButtons.size(); ++i)
+        noteButtons[i].setButtonText (zazuro::noteName (trackNote[i]));
+}
+
+void MultiOutSynth::setRecording (int trackIndex, zazuro::SampleRef recording)
+{
+    const juce::ScopedLock lock (rebuildLock);
+    sampleData[(size_t) trackIndex] = recording.data;
+    sampleSize[(size_t) trackIndex] = recording.size;
 }
 
 void MultiOutSynth::updateReader (int trackIndex)

@@ -1,0 +1,149 @@
+#pragma once
+
+#include "engine/MultiOutSynth.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <map>
+
+namespace zazuro::test
+{
+
+/** Answers an engine's menus from a queue, as a person would pick; an empty queue dismisses.
+    Remembers the number of items of every menu shown. */
+class MenuAnswers
+{
+public:
+    explicit MenuAnswers (MultiOutSynth& e) : engine (e)
+    {
+        engine.setMenuAnswerer ([this] (juce::PopupMenu& menu)
+        {
+            shownItemCounts.push_back (menu.getNumItems());
+
+            if (answers.empty())
+                return 0;
+
+            const auto id = answers.front();
+            answers.pop_front();
+            return id;
+        });
+    }
+
+    ~MenuAnswers() { engine.setMenuAnswerer ({}); }
+
+    MenuAnswers& pick (int id) { answers.push_back (id); return *this; }
+
+    MultiOutSynth& engine;
+    std::deque<int> answers;
+    std::vector<int> shownItemCounts;
+};
+
+/** The user settings file every engine of this process shares: Zazuro72T.settings in the
+    folder Zazuro72T of the user application-data directory. */
+inline juce::File settingsFile()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("Zazuro72T").getChildFile ("Zazuro72T.settings");
+}
+
+/** Removes the settings file and its folder, as on a machine where the product never ran. */
+inline void forgetSettings()
+{
+    settingsFile().getParentDirectory().deleteRecursively();
+}
+
+/** The keys and values of the settings file on disk, read with the framework's XML parser. */
+inline std::map<juce::String, juce::String> settingsOnDisk()
+{
+    std::map<juce::String, juce::String> values;
+
+    if (auto xml = juce::parseXML (settingsFile()))
+        for (auto* e : xml->getChildWithTagNameIterator ("VALUE"))
+            values[e->getStringAttribute ("name")] = e->getStringAttribute ("val");
+
+    return values;
+}
+
+/** Writes a settings file holding exactly these keys, as the framework writes one. */
+inline void writeSettings (const std::map<juce::String, juce::String>& values)
+{
+    juce::XmlElement root ("PROPERTIES");
+
+    for (const auto& [key, value] : values)
+    {
+        auto* e = root.createNewChildElement ("VALUE");
+        e->setAttribute ("name", key);
+        e->setAttribute ("val", value);
+    }
+
+    settingsFile().getParentDirectory().createDirectory();
+    ASSERT_TRUE (root.writeTo (settingsFile()));
+}
+
+/** A state block built byte by byte: magic, length field, text, 0. */
+inline juce::MemoryBlock blockOf (const juce::String& xmlText, int lengthField, juce::uint32 magic = 0x21324356)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt ((int) magic);
+    out.writeInt (lengthField);
+    out.write (xmlText.toRawUTF8(), xmlText.getNumBytesAsUTF8());
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+inline juce::MemoryBlock blockOf (const juce::String& xmlText)
+{
+    return blockOf (xmlText, (int) xmlText.getNumBytesAsUTF8());
+}
+
+inline juce::MemoryBlock stateOf (MultiOutSynth& engine)
+{
+    juce::MemoryBlock block;
+    engine.getStateInformation (block);
+    return block;
+}
+
+inline void restore (MultiOutSynth& engine, const juce::MemoryBlock& block)
+{
+    engine.setStateInformation (block.getData(), (int) block.getSize());
+}
+
+/** The XML of a state block, parsed by the framework. */
+inline std::unique_ptr<juce::XmlElement> xmlOf (const juce::MemoryBlock& block)
+{
+    return juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+}
+
+/** The frames of each recording, as its WAV file holds them. */
+inline int framesOf (const juce::String& key)
+{
+    static const std::map<juce::String, int> frames {
+        { "Surdo", 44100 }, { "Bdrum", 20445 }, { "Tamb", 9759 }, { "Pand1", 7990 }, { "Pand2", 11944 },
+        { "Shaker", 10247 }, { "Cuica1", 14368 }, { "Cuica2", 21577 }, { "Crash", 153024 },
+        { "HiHat", 4524 }, { "Agogo1", 9009 }, { "Agogo2", 9786 },
+    };
+    return frames.at (key);
+}
+
+/** The number of frames the sound of a track (1 to 20) plays: the sampler keeps 4 frames of
+    silence after the recording. */
+inline int playedFrames (MultiOutSynth& engine, int track)
+{
+    auto* sound = dynamic_cast<juce::SamplerSound*> (engine.synths[track - 1].getSound (0).get());
+    return sound != nullptr ? sound->getAudioData()->getNumSamples() - 4 : -1;
+}
+
+/** True when the sound of a track (1 to 20) answers to this note and no other. */
+inline bool answersOnlyTo (MultiOutSynth& engine, int track, int note)
+{
+    auto sound = engine.synths[track - 1].getSound (0);
+
+    for (int n = 0; n < 128; ++n)
+        if (sound->appliesToNote (n) != (n == note))
+            return false;
+
+    return true;
+}
+
+} // namespace zazuro::test

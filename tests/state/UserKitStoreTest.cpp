@@ -1,0 +1,362 @@
+// The user-kit store in the settings file: reading the kit list and slots, saving, deleting
+// and loading kits, the file's delayed and immediate writes, and two engines sharing it.
+#include "state/StateTestSupport.h"
+#include "support/TestProcessor.h"
+
+using namespace zazuro::test;
+
+namespace
+{
+using Settings = std::map<juce::String, juce::String>;
+
+const char* const someKeys[] { "Surdo", "Bdrum", "Tamb", "Crash", "HiHat" };
+
+/** The keys of `count` kits named "Kit 1", "Kit 2" ... in slots 0 onwards, with "popnum". */
+Settings storedKits (int count, const juce::String& popnum)
+{
+    Settings settings { { "popnum", popnum } };
+
+    for (int k = 0; k < count; ++k)
+    {
+        settings["kitname" + juce::String (k)] = "Kit " + juce::String (k + 1);
+
+        for (int t = 0; t < 20; ++t)
+        {
+            settings[juce::String (k) + "tr" + juce::String (t)] = someKeys[(k + t) % 5];
+            settings[juce::String (k) + "note" + juce::String (t)] = juce::String (40 + k + t);
+        }
+    }
+
+    return settings;
+}
+
+Settings storedKits (int count) { return storedKits (count, juce::String (count)); }
+
+/** Slot k of the file: its name, then its 20 sample names and notes. */
+std::vector<juce::String> slotOnDisk (const Settings& file, int k)
+{
+    std::vector<juce::String> slot { file.count ("kitname" + juce::String (k)) ? file.at ("kitname" + juce::String (k)) : "<absent>" };
+
+    for (int t = 0; t < 20; ++t)
+        for (const auto* word : { "tr", "note" })
+        {
+            const auto key = juce::String (k) + word + juce::String (t);
+            slot.push_back (file.count (key) ? file.at (key) : "<absent>");
+        }
+
+    return slot;
+}
+
+std::vector<juce::String> menuTexts (const juce::PopupMenu& menu)
+{
+    std::vector<juce::String> texts;
+    int expectedId = 1;
+
+    for (juce::PopupMenu::MenuItemIterator items (menu); items.next(); ++expectedId)
+    {
+        EXPECT_EQ (items.getItem().itemID, expectedId);
+        texts.push_back (items.getItem().text);
+    }
+
+    return texts;
+}
+
+/** The keys of a file that a save has written: "popnum", then every slot's tracks, then the
+    ten names, in the order they were first written. */
+std::vector<juce::String> keysInWriteOrder()
+{
+    std::vector<juce::String> keys { "popnum" };
+
+    for (int k = 0; k < 10; ++k)
+        for (int t = 0; t < 20; ++t)
+        {
+            keys.push_back (juce::String (k) + "tr" + juce::String (t));
+            keys.push_back (juce::String (k) + "note" + juce::String (t));
+        }
+
+    for (int k = 0; k < 10; ++k)
+        keys.push_back ("kitname" + juce::String (k));
+
+    return keys;
+}
+
+std::vector<juce::String> keyOrderOnDisk()
+{
+    std::vector<juce::String> keys;
+
+    if (auto xml = juce::parseXML (settingsFile()))
+        for (auto* e : xml->getChildWithTagNameIterator ("VALUE"))
+            keys.push_back (e->getStringAttribute ("name"));
+
+    return keys;
+}
+
+bool saveAs (MultiOutSynth& engine, const juce::String& name)
+{
+    engine.kitNameEditor.setText (name, false);
+    return engine.saveUserKit();
+}
+
+std::vector<juce::String> listedKits (MultiOutSynth& engine)
+{
+    engine.retrievePop();
+    return menuTexts (engine.userKitMenu);
+}
+
+class UserKits : public testing::Test
+{
+protected:
+    void SetUp() override { forgetSettings(); }
+    void TearDown() override { forgetSettings(); }
+};
+} // namespace
+
+TEST_F (UserKits, FirstStartCreatesAnEmptyFileAndReadsNoKits)
+{
+    MultiOutSynth engine;
+    ASSERT_TRUE (settingsFile().existsAsFile());
+    EXPECT_EQ (settingsFile().getSize(), 0);
+
+    engine.retrievePop();
+    engine.retrieveKit();
+
+    EXPECT_EQ (engine.userKitMenu.getNumItems(), 0);
+
+    for (size_t k = 0; k < 10; ++k)
+        for (size_t t = 0; t < 20; ++t)
+        {
+            EXPECT_EQ (engine.userKitSampleNames[k][t], "");
+            EXPECT_EQ (engine.userKitNotes[k][t], 0);
+        }
+}
+
+TEST_F (UserKits, TheKitListShowsAtMostTenStoredNamesInSlotOrder)
+{
+    const std::vector<juce::String> ten { "Kit 1", "Kit 2", "Kit 3", "Kit 4", "Kit 5",
+                                          "Kit 6", "Kit 7", "Kit 8", "Kit 9", "Kit 10" };
+    const struct { const char* what; Settings file; std::vector<juce::String> listed; } cases[] {
+        { "popnum 2, a third name stored", storedKits (3, "2"), { "Kit 1", "Kit 2" } },
+        { "popnum 1 alone", { { "popnum", "1" } }, { "" } },
+        { "the key in other letters", { { "PopNum", "2" }, { "kitname0", "A" } }, {} },
+        { "popnum 12", storedKits (10, "12"), ten },
+        { "popnum negative", storedKits (2, "-3"), {} },
+        { "popnum not a number", storedKits (2, "two"), {} },
+        { "popnum with trailing text", storedKits (2, "2 kits"), { "Kit 1", "Kit 2" } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        writeSettings (c.file);
+        MultiOutSynth engine;
+        engine.userKitNames[5] = "kept";
+
+        EXPECT_EQ (listedKits (engine), c.listed);
+        EXPECT_EQ (engine.userKitNames[5], c.listed.size() > 5 ? c.listed[5] : "kept");
+    }
+}
+
+TEST_F (UserKits, ASaveBeforeAnyListKeepsTheStoredKitsAndAddsTheCurrentOne)
+{
+    writeSettings (storedKits (2));
+    const auto before = settingsOnDisk();
+
+    MultiOutSynth engine;
+    engine.sampleNames[2] = "Crash";
+    engine.kitNotes[2] = 77;
+    ASSERT_TRUE (saveAs (engine, " Neu "));
+
+    const auto after = settingsOnDisk();   // written at once, not 3 s later
+    EXPECT_EQ (after.size(), 411u);
+    EXPECT_EQ (after.at ("popnum"), "3");
+    EXPECT_EQ (slotOnDisk (after, 0), slotOnDisk (before, 0));
+    EXPECT_EQ (slotOnDisk (after, 1), slotOnDisk (before, 1));
+    EXPECT_EQ (after.at ("kitname2"), " Neu ");
+    EXPECT_EQ (after.at ("2tr2"), "Crash");
+    EXPECT_EQ (after.at ("2note2"), "77");
+    EXPECT_EQ (after.at ("2tr19"), "Cuica2");
+    EXPECT_EQ (after.at ("2note19"), "69");
+    EXPECT_EQ (listedKits (engine), (std::vector<juce::String> { "Kit 1", "Kit 2", " Neu " }));
+}
+
+TEST_F (UserKits, ASaveIntoAnEmptyStoreWritesEveryKeyInOrderWithEmptySlots)
+{
+    MultiOutSynth engine;
+    ASSERT_TRUE (saveAs (engine, ""));
+
+    const auto file = settingsOnDisk();
+    EXPECT_EQ (keyOrderOnDisk(), keysInWriteOrder());
+    EXPECT_EQ (file.at ("popnum"), "1");
+    EXPECT_EQ (file.at ("kitname0"), "");
+    EXPECT_EQ (file.at ("0tr0"), "Surdo");
+    EXPECT_EQ (file.at ("5tr3"), "");
+    EXPECT_EQ (file.at ("5note3"), "0");
+    EXPECT_EQ (listedKits (engine), (std::vector<juce::String> { "" }));
+}
+
+TEST_F (UserKits, ASaveWithNoFreeSlotWritesNothingAndSaysSo)
+{
+    const struct { const char* what; Settings file; } cases[] {
+        { "ten kits stored", storedKits (10) },
+        { "popnum 12", storedKits (10, "12") },
+        { "popnum negative", storedKits (2, "-1") },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        writeSettings (c.file);
+        const auto before = settingsFile().loadFileAsString();
+        MultiOutSynth engine;
+
+        EXPECT_FALSE (saveAs (engine, "One too many"));
+        EXPECT_EQ (settingsFile().loadFileAsString(), before);
+        EXPECT_FALSE (engine.appProperties.getUserSettings()->needsToBeSaved());
+    }
+}
+
+TEST_F (UserKits, NineKitsStoredTakeATenthInSlotNine)
+{
+    writeSettings (storedKits (9));
+    MultiOutSynth engine;
+
+    ASSERT_TRUE (saveAs (engine, "Zehn"));
+    EXPECT_EQ (settingsOnDisk().at ("popnum"), "10");
+    EXPECT_EQ (settingsOnDisk().at ("kitname9"), "Zehn");
+    EXPECT_FALSE (saveAs (engine, "Elf"));
+}
+
+TEST_F (UserKits, DeletingAKitMovesTheLaterOnesDownAndEmptiesTheLastSlot)
+{
+    const struct { int stored, deleted; } cases[] { { 3, 1 }, { 3, 2 }, { 10, 1 }, { 10, 10 }, { 1, 1 } };
+
+    for (const auto c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.deleted) + " of " + juce::String (c.stored));
+        writeSettings (storedKits (c.stored));
+        const auto before = settingsOnDisk();
+        MultiOutSynth engine;
+
+        engine.retrievePop();
+        engine.retrieveKit();
+        ASSERT_TRUE (engine.deleteUserKit (c.deleted));
+
+        const auto after = settingsOnDisk();
+        EXPECT_EQ (after.at ("popnum"), juce::String (c.stored - 1));
+
+        for (int k = 0; k < c.stored - 1; ++k)
+            EXPECT_EQ (slotOnDisk (after, k), slotOnDisk (before, k < c.deleted - 1 ? k : k + 1)) << k;
+
+        EXPECT_EQ (after.at ("kitname9"), "");
+        EXPECT_EQ (after.at ("9tr0"), "");
+        EXPECT_EQ (after.at ("9note0"), "36");
+        EXPECT_EQ (after.at ("9note19"), "69");
+        EXPECT_EQ (listedKits (engine).size(), (size_t) c.stored - 1);
+    }
+}
+
+TEST_F (UserKits, ADeleteOfNoStoredKitChangesNothing)
+{
+    const struct { const char* what; Settings file; int menuId; } cases[] {
+        { "no kits", {}, 1 },
+        { "dismissed menu", storedKits (3), 0 },
+        { "beyond the stored kits", storedKits (3), 4 },
+        { "beyond the slots", storedKits (3), 11 },
+        { "popnum 0 with names", storedKits (3, "0"), 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        writeSettings (c.file);
+        const auto before = settingsFile().loadFileAsString();
+        MultiOutSynth engine;
+        engine.retrievePop();
+        engine.retrieveKit();
+
+        EXPECT_FALSE (engine.deleteUserKit (c.menuId));
+        EXPECT_EQ (settingsFile().loadFileAsString(), before);
+    }
+}
+
+TEST_F (UserKits, LoadingAKitGivesTheTracksItsSamplesNotesAndName)
+{
+    auto file = storedKits (3);
+    file["2tr4"] = "Marimba";     // not a sample key
+    file.erase ("2note6");        // absent: note 0
+    file.erase ("kitname2");      // absent: empty name
+    writeSettings (file);
+
+    MultiOutSynth engine;
+    const auto soundBefore = engine.synths[4].getSound (0);
+    engine.retrievePop();
+    engine.retrieveKit();
+    ASSERT_TRUE (engine.loadUserKit (3));
+
+    EXPECT_EQ (engine.kitLabel.getText(), "");
+    EXPECT_EQ (engine.sampleNames[0], "Tamb");
+    EXPECT_EQ (playedFrames (engine, 1), framesOf ("Tamb"));
+    EXPECT_EQ (engine.nameLabels[4].getText(), "Marimba");
+    EXPECT_EQ (engine.sampleNames[4], "Marimba");
+    EXPECT_EQ (playedFrames (engine, 5), framesOf ("Pand2"));   // keeps its recording
+    EXPECT_NE (engine.synths[4].getSound (0), soundBefore);
+
+    for (int t = 0; t < 20; ++t)
+    {
+        const int note = t == 6 ? 0 : 42 + t;
+        EXPECT_EQ (engine.kitNotes[(size_t) t], note);
+        EXPECT_TRUE (answersOnlyTo (engine, t + 1, note));
+        EXPECT_EQ (engine.noteButtons[(size_t) t].getButtonText(), zazuro::noteName (note));
+    }
+
+    EXPECT_FALSE (engine.loadUserKit (0));
+    EXPECT_FALSE (engine.loadUserKit (11));
+    EXPECT_EQ (engine.sampleNames[0], "Tamb");
+}
+
+TEST_F (UserKits, TheFileIsWrittenThreeSecondsAfterAChangeOrWhenTheEngineGoes)
+{
+    {
+        MultiOutSynth engine;
+        engine.appProperties.getUserSettings()->setValue ("popnum", 0);
+        EXPECT_EQ (settingsOnDisk().count ("popnum"), 0u);
+        EXPECT_FALSE (pumpMessagesUntil ([] { return settingsOnDisk().count ("popnum") > 0; }, 2000));
+        EXPECT_TRUE (pumpMessagesUntil ([] { return settingsOnDisk().count ("popnum") > 0; }, 2500));
+
+        engine.appProperties.getUserSettings()->setValue ("popnum", 1);
+    }
+
+    EXPECT_EQ (settingsOnDisk().at ("popnum"), "1");
+}
+
+TEST_F (UserKits, TwoEnginesSavingAndDeletingInTurnLoseNoKit)
+{
+    MultiOutSynth first, second;
+
+    ASSERT_TRUE (saveAs (first, "A"));
+    ASSERT_TRUE (saveAs (second, "B"));
+    ASSERT_TRUE (saveAs (first, "C"));
+    EXPECT_EQ (listedKits (second), (std::vector<juce::String> { "A", "B", "C" }));
+
+    second.retrieveKit();
+    ASSERT_TRUE (second.deleteUserKit (1));
+    ASSERT_TRUE (saveAs (first, "D"));
+    EXPECT_EQ (listedKits (second), (std::vector<juce::String> { "B", "C", "D" }));
+
+    // The first engine lists the kits while the second deletes one: the kit the first then
+    // picks is no longer where its menu showed it, so nothing is deleted.
+    first.retrievePop();
+    first.retrieveKit();
+    second.retrievePop();
+    second.retrieveKit();
+    ASSERT_TRUE (second.deleteUserKit (1));
+    EXPECT_FALSE (first.deleteUserKit (1));
+    EXPECT_FALSE (first.deleteUserKit (3));
+    EXPECT_EQ (listedKits (first), (std::vector<juce::String> { "C", "D" }));
+
+    // A change the first engine has not written yet goes out before it reads the file.
+    first.appProperties.getUserSettings()->setValue ("kitname1", "D2");
+    EXPECT_EQ (listedKits (second), (std::vector<juce::String> { "C", "D" }));
+    EXPECT_EQ (listedKits (first), (std::vector<juce::String> { "C", "D2" }));
+    EXPECT_EQ (listedKits (second), (std::vector<juce::String> { "C", "D2" }));
+}
