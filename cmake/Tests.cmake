@@ -38,7 +38,9 @@ zazuro_add_gtest(editor_tests
     tests/editor/EditorLayoutTest.cpp
     tests/editor/EditorLookTest.cpp
     tests/editor/EditorBehaviourTest.cpp
-    tests/editor/EditorWindowTest.cpp)
+    tests/editor/EditorWindowTest.cpp
+    tests/editor/TrackHandlerTest.cpp
+    tests/editor/KitHandlerTest.cpp)
 # The window test again, on a virtual display with a window manager.
 add_test(NAME EditorWindow.PressesReachThePadsThroughTheWindow
     COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/tests/editor/run_under_xvfb.sh"

@@ -12,20 +12,20 @@ struct KitButton
     const char* text;
     juce::Colour textColour;
     void (Editor::* handler)();
-    bool shownAtStart;
+    std::array<bool, 3> shownIn;    // in the sets normal, kit-name entry, delete acknowledgement
 };
 
-// In the order they are added. The kit column shows one of three sets: "Save Kit" and
-// "Delete"; "Save" and "Cancel" with the kit-name field; "Delete?" and "Cancel".
-// "Factory Kit" and "User Kit" show in all three.
+// In the order they are added. Each set shows one button at 735, 230 ("Save Kit", "Save" or
+// "Delete?") and one at 735, 270 ("Delete" or "Cancel"); "Factory Kit" and "User Kit" show in
+// all three, the kit-name field in the kit-name entry alone.
 const KitButton kitButtons[] {
-    { &Editor::saveKitButton,       "Save Kit",    juce::Colours::orange,     &Editor::saveKitClicked,       true },
-    { &Editor::cancelButton,        "Cancel",      juce::Colours::white,      &Editor::cancelClicked,        false },
-    { &Editor::saveButton,          "Save",        juce::Colours::orange,     &Editor::saveClicked,          false },
-    { &Editor::factoryKitButton,    "Factory Kit", juce::Colours::lightgreen, &Editor::factoryKitClicked,    true },
-    { &Editor::userKitButton,       "User Kit",    juce::Colours::lightgreen, &Editor::userKitClicked,       true },
-    { &Editor::deleteButton,        "Delete",      juce::Colours::red,        &Editor::deleteClicked,        true },
-    { &Editor::confirmDeleteButton, "Delete?",     juce::Colours::red,        &Editor::confirmDeleteClicked, false },
+    { &Editor::saveKitButton,       "Save Kit",    juce::Colours::orange,     &Editor::saveKitClicked,       { true,  false, false } },
+    { &Editor::cancelButton,        "Cancel",      juce::Colours::white,      &Editor::cancelClicked,        { false, true,  true } },
+    { &Editor::saveButton,          "Save",        juce::Colours::orange,     &Editor::saveClicked,          { false, true,  false } },
+    { &Editor::factoryKitButton,    "Factory Kit", juce::Colours::lightgreen, &Editor::factoryKitClicked,    { true,  true,  true } },
+    { &Editor::userKitButton,       "User Kit",    juce::Colours::lightgreen, &Editor::userKitClicked,       { true,  true,  true } },
+    { &Editor::deleteButton,        "Delete",      juce::Colours::red,        &Editor::deleteClicked,        { true,  false, false } },
+    { &Editor::confirmDeleteButton, "Delete?",     juce::Colours::red,        &Editor::confirmDeleteClicked, { false, false, true } },
 };
 
 /** A track button shows as wheat text straight on the picture. */
@@ -77,11 +77,22 @@ void NewProject2AudioProcessorEditor::addKitButtons()
         button.setColour (juce::TextButton::textColourOffId, kit.textColour);
         button.onClick = [this, handler = kit.handler] { (this->*handler)(); };
         button.addListener (this);
-        button.setVisible (kit.shownAtStart);
     }
 
+    // The field is the engine's and keeps its text from one editor to the next.
     auto& nameField = audioProcessor.kitNameEditor;
     addChildComponent (nameField);
-    nameField.setVisible (false);
     nameField.setColour (juce::TextEditor::textColourId, juce::Colours::grey);
+
+    showKitButtons (KitButtonSet::normal);
+}
+
+void NewProject2AudioProcessorEditor::showKitButtons (KitButtonSet set)
+{
+    const auto column = (size_t) set;
+
+    for (const auto& kit : kitButtons)
+        (this->*kit.button).setVisible (kit.shownIn[column]);
+
+    audioProcessor.kitNameEditor.setVisible (set == KitButtonSet::nameEntry);
 }

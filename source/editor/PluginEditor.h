@@ -15,7 +15,8 @@
 
     The code is split by area: this file and PluginEditor.cpp hold the lifecycle, then
     EditorLayout (every rectangle), EditorLabels, DrumPads, TrackPanel (sliders, switches and
-    which panel shows), KitButtons (sample, note and kit buttons) and ClickHandlers.
+    which panel shows), KitButtons (sample, note and kit buttons, the kit column's sets),
+    ClickHandlers (pads, sample and note buttons) and KitHandlers (the kit column).
 
     Message thread only. The framework destroys it before its engine; the engine's components
     outlive it, and each new editor takes them over and styles them again.
@@ -54,8 +55,8 @@ public:
     void showTrackPanel (int track);
 
     //==============================================================================
-    // Click handlers (ClickHandlers.cpp), installed by the constructor on the engine's pads,
-    // sample and note buttons (track 1 to 20) and on the seven kit buttons.
+    // Click handlers, installed by the constructor on the engine's pads, sample and note
+    // buttons (track 1 to 20; ClickHandlers.cpp) and on the seven kit buttons (KitHandlers.cpp).
     void padClicked (int track);
     void sampleButtonClicked (int track);
     void noteButtonClicked (int track);
@@ -66,6 +67,15 @@ public:
     void userKitClicked();
     void deleteClicked();
     void confirmDeleteClicked();
+
+    /** The three things the kit column can show: "Save Kit" and "Delete" (normal); "Save" and
+        "Cancel" with the kit-name field (nameEntry); "Delete?" and "Cancel" after a delete
+        (deleteAcknowledgement). "Factory Kit" and "User Kit" show in all three. */
+    enum class KitButtonSet { normal, nameEntry, deleteAcknowledgement };
+
+    /** Shows the kit buttons and the kit-name field of one set and hides the others
+        (KitButtons.cpp). */
+    void showKitButtons (KitButtonSet);
 
     //==============================================================================
     template <typename Control>

@@ -104,6 +104,13 @@ public:
         renderer's rebuild after a pitch change. Allocates and decodes. */
     void updateReader (int trackIndex);
 
+    /** Rebuilds one track's sound (index 0 to 19) when its pitch differs from the pitch its
+        sound was last built with for a pitch change (appliedPitch), and records the pitch
+        built with. The check, the rebuild and the record happen under the rebuild lock, so a
+        pad click on the message thread and a note-on on the audio thread never both rebuild
+        for one change. Returns whether it rebuilt. When nothing is due it takes no lock. */
+    bool applyPitchChange (int trackIndex);
+
     //==============================================================================
     // Sample menu and note change (SampleAndNoteChoice.cpp). Message thread.
 

@@ -120,18 +120,9 @@ void MultiOutSynth::routeNotes (const juce::MidiBuffer& midi)
         }
 
         // A pitch change is built on the track's first unmuted note-on, before anything of
-        // the block is rendered. The pitch is read once, and recorded as the one built with.
-        if (route.hit && ! route.muted)
-        {
-            const int pitch = params.pit[k];
-
-            if (pitch != appliedPitch[k])
-            {
-                buildTrackSound ((int) k, pitch);
-                appliedPitch[k] = pitch;
-                route.playedNote = trackNote[k];
-            }
-        }
+        // the block is rendered.
+        if (route.hit && ! route.muted && applyPitchChange ((int) k))
+            route.playedNote = trackNote[k];
     }
 }
 

@@ -51,6 +51,26 @@ void MultiOutSynth::updateReader (int trackIndex)
     buildTrackSound (trackIndex, pluginParameters.pit[(size_t) trackIndex]);
 }
 
+bool MultiOutSynth::applyPitchChange (int trackIndex)
+{
+    const auto i = (size_t) trackIndex;
+
+    if (pluginParameters.pit[i] == appliedPitch[i])
+        return false;
+
+    const juce::ScopedLock lock (rebuildLock);
+
+    // Read again under the lock: the other thread may have applied this change meanwhile.
+    const int pitch = pluginParameters.pit[i];
+
+    if (pitch == appliedPitch[i])
+        return false;
+
+    buildTrackSound (trackIndex, pitch);
+    appliedPitch[i] = pitch;
+    return true;
+}
+
 void MultiOutSynth::buildTrackSound (int trackIndex, int pitch)
 {
     const auto i = (size_t) trackIndex;

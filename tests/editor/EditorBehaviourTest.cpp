@@ -1,6 +1,7 @@
 // What the editor does while open and across openings: the visible panel, the way values
 // travel between controls, fields and parameters, and the engine's buttons after a close.
 #include "editor/EditorTestSupport.h"
+#include "state/StateTestSupport.h"
 
 using namespace zazuro::test;
 
@@ -169,6 +170,7 @@ TEST (EditorValues, AClickOnASwitchWritesItsFieldAndItsParameter)
 TEST (EditorLifecycle, EditorsComeAndGoWhileTheEnginesButtonsLiveOn)
 {
     MultiOutSynth engine;
+    MenuAnswers menus (engine);   // the sample and note buttons' menus, dismissed
 
     const auto clickEveryEngineButton = [&]
     {

@@ -52,6 +52,15 @@ inline std::vector<int> visiblePanelTracks (Editor& editor)
     return tracks;
 }
 
+/** A click as the button gives it, straight to its click handler: only a visible button can
+    be clicked. */
+inline void click (juce::Button& button)
+{
+    ASSERT_TRUE (button.isVisible()) << button.getName();
+    ASSERT_NE (button.onClick, nullptr);
+    button.onClick();
+}
+
 /** Runs the message loop for a while, so that queued clicks and notifications arrive. */
 inline void pumpMessages (int milliseconds = 50)
 {

@@ -1,0 +1,408 @@
+// The kit column: its three button sets and the clicks between them, factory kits, and the
+// user kits that "Save", "User Kit" and "Delete" keep in the settings file. Menus are answered
+// in place of a person; every test starts without a settings file.
+#include "editor/EditorTestSupport.h"
+#include "state/StateTestSupport.h"
+
+using namespace zazuro::test;
+
+namespace
+{
+using Set = Editor::KitButtonSet;
+using Settings = std::map<juce::String, juce::String>;
+
+/** The eight components of the kit column, and in which sets each shows (normal, kit-name
+    entry, delete acknowledgement). */
+struct ColumnEntry
+{
+    const char* name;
+    juce::Component& (*of) (Editor&);
+    std::array<bool, 3> shownIn;
+};
+
+#define ZAZURO_COLUMN_ENTRY(name, expression, normal, entry, acknowledgement) \
+    ColumnEntry { name, [] (Editor& e) -> juce::Component& { return expression; }, { normal, entry, acknowledgement } }
+
+const ColumnEntry column[] {
+    ZAZURO_COLUMN_ENTRY ("Factory Kit", e.factoryKitButton,             true,  true,  true),
+    ZAZURO_COLUMN_ENTRY ("User Kit",    e.userKitButton,                true,  true,  true),
+    ZAZURO_COLUMN_ENTRY ("Save Kit",    e.saveKitButton,                true,  false, false),
+    ZAZURO_COLUMN_ENTRY ("Save",        e.saveButton,                   false, true,  false),
+    ZAZURO_COLUMN_ENTRY ("Delete?",     e.confirmDeleteButton,          false, false, true),
+    ZAZURO_COLUMN_ENTRY ("Delete",      e.deleteButton,                 true,  false, false),
+    ZAZURO_COLUMN_ENTRY ("Cancel",      e.cancelButton,                 false, true,  true),
+    ZAZURO_COLUMN_ENTRY ("name field",  e.audioProcessor.kitNameEditor, false, true,  false),
+};
+
+#undef ZAZURO_COLUMN_ENTRY
+
+/** The names of the column's visible components, and those that the set should show. */
+std::vector<std::string> visibleInColumn (Editor& editor)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : column)
+        if (entry.of (editor).isVisible())
+            names.push_back (entry.name);
+    return names;
+}
+
+std::vector<std::string> shownBy (Set set)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : column)
+        if (entry.shownIn[(size_t) set])
+            names.push_back (entry.name);
+    return names;
+}
+
+/** A click on a kit button by its text, as the button gives it: only a visible one. */
+void click (Editor& editor, const std::string& name)
+{
+    for (const auto& entry : column)
+    {
+        if (entry.name != name)
+            continue;
+
+        zazuro::test::click (dynamic_cast<juce::Button&> (entry.of (editor)));
+        return;
+    }
+
+    FAIL() << "no kit button " << name;
+}
+
+/** Kits in slots 0 to count - 1, as an earlier run stored them: kit k is named "Kit <k + 1>",
+    gives track t the sample key number (k + t) % 12 and the note 40 + k + t. */
+Settings kitsOfAnEarlierRun (int count)
+{
+    const auto& keys = zazuro::sampleTable();
+    Settings settings { { "popnum", juce::String (count) } };
+
+    for (int k = 0; k < count; ++k)
+    {
+        settings["kitname" + juce::String (k)] = "Kit " + juce::String (k + 1);
+
+        for (int t = 0; t < 20; ++t)
+        {
+            settings[juce::String (k) + "tr" + juce::String (t)] = keys[(size_t) (k + t) % keys.size()].key;
+            settings[juce::String (k) + "note" + juce::String (t)] = juce::String (40 + k + t);
+        }
+    }
+
+    return settings;
+}
+
+/** The names of the kits on disk, slots 0 to "popnum" - 1. */
+std::vector<juce::String> storedNames()
+{
+    auto file = settingsOnDisk();
+    std::vector<juce::String> names;
+    for (int k = 0; k < file["popnum"].getIntValue(); ++k)
+        names.push_back (file["kitname" + juce::String (k)]);
+    return names;
+}
+
+class KitColumn : public testing::Test
+{
+protected:
+    void SetUp() override { forgetSettings(); }
+    void TearDown() override { forgetSettings(); }
+};
+} // namespace
+
+//==============================================================================
+TEST_F (KitColumn, ClicksMoveBetweenTheThreeButtonSets)
+{
+    writeSettings (kitsOfAnEarlierRun (3));
+    MultiOutSynth engine;
+    auto editor = std::make_unique<Editor> (engine);
+    MenuAnswers menus (engine);   // every menu dismissed
+    auto& field = engine.kitNameEditor;
+
+    struct Step
+    {
+        const char* click;
+        Set after;
+    };
+
+    // Every transition of the column, menus dismissed; a save stores a kit (3 kits, room left).
+    const Step walk[] {
+        { "Factory Kit", Set::normal },    { "User Kit", Set::normal },
+        { "Save Kit", Set::nameEntry },    { "Factory Kit", Set::nameEntry }, { "User Kit", Set::nameEntry },
+        { "Cancel", Set::normal },         { "Save Kit", Set::nameEntry },    { "Save", Set::normal },
+        { "Delete", Set::deleteAcknowledgement }, { "Factory Kit", Set::deleteAcknowledgement },
+        { "User Kit", Set::deleteAcknowledgement }, { "Delete?", Set::normal },
+        { "Delete", Set::deleteAcknowledgement }, { "Cancel", Set::normal },
+    };
+
+    EXPECT_EQ (visibleInColumn (*editor), shownBy (Set::normal));
+
+    for (const auto& step : walk)
+    {
+        SCOPED_TRACE (step.click);
+        field.setText ("typed", false);
+        click (*editor, step.click);
+        EXPECT_EQ (visibleInColumn (*editor), shownBy (step.after));
+
+        // "Save Kit" opens an empty field; nothing else touches its text.
+        EXPECT_EQ (field.getText(), juce::String (step.click) == "Save Kit" ? "" : "typed");
+    }
+
+    EXPECT_EQ (storedNames(), (std::vector<juce::String> { "Kit 1", "Kit 2", "Kit 3", "typed" }));
+
+    // A new editor opens on the normal set, the engine's field keeping its text.
+    click (*editor, "Save Kit");
+    field.setText ("half a name", false);
+    editor = std::make_unique<Editor> (engine);
+    EXPECT_EQ (visibleInColumn (*editor), shownBy (Set::normal));
+    EXPECT_EQ (field.getText(), "half a name");
+}
+
+TEST_F (KitColumn, DeleteWithNoKitStoredShowsNoMenuAndKeepsTheSet)
+{
+    MultiOutSynth engine;
+    Editor editor (engine);
+    MenuAnswers menus (engine);
+
+    click (editor, "Delete");
+
+    EXPECT_TRUE (menus.shownItemCounts.empty());
+    EXPECT_EQ (visibleInColumn (editor), shownBy (Set::normal));
+    EXPECT_TRUE (storedNames().empty());
+}
+
+//==============================================================================
+TEST_F (KitColumn, FactoryKitOneLoadsItsNamesAndAnyOtherChoiceOnlyRebuilds)
+{
+    struct Case
+    {
+        int answer;
+        bool loadsKitOne;
+    };
+
+    for (const auto& c : { Case { 1, true }, Case { 0, false }, Case { 7, false } })
+    {
+        SCOPED_TRACE ("answer " + std::to_string (c.answer));
+        MultiOutSynth engine;
+        Editor editor (engine);
+        MenuAnswers menus (engine);
+
+        // A kit of the user's: track 3 on the crash, track 2 on note 60, a name of its own.
+        menus.pick (33);
+        click (engine.drumPads[2]);
+        click (engine.sampleButtons[2]);
+        menus.pick (16);
+        click (engine.noteButtons[2]);     // note 50 for track 3
+        engine.kitLabel.setText ("Mine", juce::dontSendNotification);
+        const auto namesBefore = engine.sampleNames;
+        std::vector<juce::SynthesiserSound*> soundsBefore;
+        for (auto& synth : engine.synths)
+            soundsBefore.push_back (synth.getSound (0).get());
+
+        menus.pick (c.answer);
+        click (editor, "Factory Kit");
+
+        ASSERT_FALSE (menus.shownItemCounts.empty());
+        EXPECT_EQ (menus.shownItemCounts.back(), 17);
+        EXPECT_EQ (engine.factoryKitChoice, c.answer);
+        EXPECT_EQ (engine.kitLabel.getText(), c.loadsKitOne ? "Slow Samba" : "Mine");
+        EXPECT_EQ (engine.sampleNames[2], c.loadsKitOne ? "Tamb" : "Crash");
+
+        for (size_t i = 0; i < 20; ++i)
+        {
+            SCOPED_TRACE ("track " + std::to_string (i + 1));
+            const juce::String name = c.loadsKitOne ? juce::String (zazuro::defaultKit[i]) : namesBefore[i];
+            EXPECT_EQ (engine.sampleNames[i], name);
+            EXPECT_EQ (engine.nameLabels[i].getText(), name);
+            EXPECT_EQ (engine.sampleButtons[i].getButtonText(), name);
+            EXPECT_EQ (playedFrames (engine, (int) i + 1), framesOf (name));
+            EXPECT_NE (engine.synths[i].getSound (0).get(), soundsBefore[i]);   // every sound rebuilt
+
+            // Notes are no part of a factory kit.
+            const int note = i == 2 ? 50 : engine.defaultNotes[i];
+            EXPECT_EQ (engine.kitNotes[i], note);
+            EXPECT_EQ (engine.trackNote[i], note);
+        }
+
+        EXPECT_EQ (engine.noteButtons[2].getButtonText(), "D2");
+        EXPECT_EQ (visibleInColumn (editor), shownBy (Set::normal));
+    }
+}
+
+//==============================================================================
+TEST_F (KitColumn, SaveStoresTheCurrentKitInTheNextSlotUnlessTenAreStored)
+{
+    for (const int stored : { 0, 2, 9, 10 })
+    {
+        SCOPED_TRACE (std::to_string (stored) + " kits stored by an earlier run");
+        forgetSettings();
+
+        if (stored > 0)
+            writeSettings (kitsOfAnEarlierRun (stored));
+
+        const auto earlier = settingsOnDisk();
+        MultiOutSynth engine;
+        Editor editor (engine);
+        MenuAnswers menus (engine);
+
+        // The kit as the user changed it: track 3 on the bass drum, track 4 on note 36.
+        click (engine.drumPads[2]);
+        menus.pick (11);
+        click (engine.sampleButtons[2]);
+        click (engine.drumPads[3]);
+        menus.pick (2);
+        click (engine.noteButtons[3]);
+
+        click (editor, "Save Kit");
+        engine.kitNameEditor.setText (" My kit ", false);
+        click (editor, "Save");
+        auto file = settingsOnDisk();
+
+        if (stored == 10)
+        {
+            // Nothing written; the entry stays open with the name, to try again after a delete.
+            EXPECT_EQ (file, earlier);
+            EXPECT_EQ (visibleInColumn (editor), shownBy (Set::nameEntry));
+            EXPECT_EQ (engine.kitNameEditor.getText(), " My kit ");
+            continue;
+        }
+
+        EXPECT_EQ (visibleInColumn (editor), shownBy (Set::normal));
+        EXPECT_EQ (file.size(), 411u);
+        EXPECT_EQ (file["popnum"], juce::String (stored + 1));
+
+        // The earlier kits stay as they were; the new one follows them, name as typed.
+        for (const auto& [key, value] : earlier)
+            if (key != "popnum")
+                EXPECT_EQ (file[key], value) << key;
+
+        const auto slot = juce::String (stored);
+        EXPECT_EQ (file["kitname" + slot], " My kit ");
+
+        for (int t = 0; t < 20; ++t)
+        {
+            const auto i = (size_t) t;
+            EXPECT_EQ (file[slot + "tr" + juce::String (t)], engine.sampleNames[i]);
+            EXPECT_EQ (file[slot + "note" + juce::String (t)], juce::String (engine.kitNotes[i]));
+        }
+
+        EXPECT_EQ (file[slot + "tr2"], "Bdrum");
+        EXPECT_EQ (file[slot + "note3"], "36");
+        EXPECT_EQ (engine.kitLabel.getText(), "Samba Lento");
+    }
+}
+
+//==============================================================================
+TEST_F (KitColumn, UserKitMakesTheChosenKitCurrentWithItsNotesOnTheNoteButtons)
+{
+    auto settings = kitsOfAnEarlierRun (3);
+    settings["2tr0"] = "Gong";     // no sample of ours: the track keeps its recording
+    settings.erase ("2note5");     // absent: note 0
+    settings["kitname2"] = "Third";
+    writeSettings (settings);
+
+    MultiOutSynth engine;
+    Editor editor (engine);
+    MenuAnswers menus (engine);
+
+    click (editor, "User Kit");     // dismissed
+    EXPECT_EQ (menus.shownItemCounts, std::vector<int> { 3 });
+    EXPECT_EQ (engine.userKitChoice, 0);
+    EXPECT_EQ (engine.kitLabel.getText(), "Samba Lento");
+
+    for (int round = 0; round < 2; ++round)     // a second load leaves the same state
+    {
+        menus.pick (3);
+        click (editor, "User Kit");
+        EXPECT_EQ (engine.userKitChoice, 3);
+        EXPECT_EQ (engine.kitLabel.getText(), "Third");
+
+        for (int t = 0; t < 20; ++t)
+        {
+            SCOPED_TRACE ("track " + std::to_string (t + 1));
+            const auto i = (size_t) t;
+            const auto name = settings[juce::String ("2tr") + juce::String (t)];
+            const int note = t == 5 ? 0 : 42 + t;
+
+            EXPECT_EQ (engine.sampleNames[i], name);
+            EXPECT_EQ (engine.nameLabels[i].getText(), name);
+            EXPECT_EQ (engine.sampleButtons[i].getButtonText(), name);
+            EXPECT_EQ (engine.kitNotes[i], note);
+            EXPECT_EQ (engine.trackNote[i], note);
+            EXPECT_EQ (engine.noteButtons[i].getButtonText(), zazuro::noteName (note));
+            EXPECT_EQ (playedFrames (engine, t + 1), framesOf (t == 0 ? "Surdo" : name));
+        }
+    }
+
+    EXPECT_EQ (visibleInColumn (editor), shownBy (Set::normal));
+}
+
+//==============================================================================
+TEST_F (KitColumn, DeleteRemovesTheChosenKitAtOnceAndAcknowledges)
+{
+    struct Case
+    {
+        int answer;
+        std::vector<int> kitsLeft;    // the numbers of the kits "Kit <n>" still stored, in order
+    };
+
+    const Case cases[] {
+        { 1,  { 2, 3, 4, 5, 6, 7, 8, 9, 10 } },
+        { 2,  { 1, 3, 4, 5, 6, 7, 8, 9, 10 } },
+        { 10, { 1, 2, 3, 4, 5, 6, 7, 8, 9 } },
+        { 0,  { 1, 2, 3, 4, 5, 6, 7, 8, 9, 10 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE ("answer " + std::to_string (c.answer));
+        forgetSettings();
+        const auto full = kitsOfAnEarlierRun (10);
+        writeSettings (full);
+
+        MultiOutSynth engine;
+        Editor editor (engine);
+        MenuAnswers menus (engine);
+        const auto kitBefore = engine.sampleNames;
+
+        menus.pick (c.answer);
+        click (editor, "Delete");
+
+        EXPECT_EQ (menus.shownItemCounts, std::vector<int> { 10 });
+        EXPECT_EQ (engine.userKitChoice, c.answer);
+        EXPECT_EQ (visibleInColumn (editor), shownBy (Set::deleteAcknowledgement));
+        EXPECT_EQ (engine.sampleNames, kitBefore);
+
+        auto file = settingsOnDisk();
+
+        if (c.answer == 0)
+        {
+            EXPECT_EQ (file, full);
+            continue;
+        }
+
+        // Each kit left moved whole into its new slot; slot 9 is empty with the default notes.
+        std::vector<juce::String> expectedNames;
+        for (size_t k = 0; k < c.kitsLeft.size(); ++k)
+        {
+            const auto from = juce::String (c.kitsLeft[k] - 1), to = juce::String ((int) k);
+            expectedNames.push_back ("Kit " + juce::String (c.kitsLeft[k]));
+
+            for (int t = 0; t < 20; ++t)
+                for (const auto* word : { "tr", "note" })
+                    EXPECT_EQ (file[to + word + juce::String (t)], full.at (from + word + juce::String (t)));
+        }
+
+        EXPECT_EQ (storedNames(), expectedNames);
+        EXPECT_EQ (file["kitname9"], "");
+
+        for (int t = 0; t < 20; ++t)
+        {
+            EXPECT_EQ (file["9tr" + juce::String (t)], "");
+            EXPECT_EQ (file["9note" + juce::String (t)], juce::String (engine.defaultNotes[(size_t) t]));
+        }
+
+        // "Delete?" only acknowledges: the store stays as the delete left it.
+        click (editor, "Delete?");
+        EXPECT_EQ (settingsOnDisk(), file);
+    }
+}
