@@ -3,7 +3,9 @@
 #                           and compares their audio with the engine rendered in-process
 #                           (zazuro_render_reference). It compiles its own JUCE modules with
 #                           hosting switched on, so the shipped plug-in stays as it is.
-#   Standalone.*            starts the standalone app under Xvfb without a sound card.
+#   Standalone.*            starts the standalone app under Xvfb without a sound card, and
+#                           drives it there as a user (zazuro_saved_state reads back what the
+#                           shell saved).
 
 add_executable(zazuro_render_reference tests/plugin/RenderReference.cpp)
 target_include_directories(zazuro_render_reference PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}/tests")
@@ -34,3 +36,11 @@ gtest_discover_tests(plugin_host_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 
 add_test(NAME Standalone.StartsUnderXvfbWithoutASoundCardAndKeepsRunning
     COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/tests/plugin/standalone_smoke.sh" "$<TARGET_FILE:Zazuro72_Standalone>")
 set_tests_properties(Standalone.StartsUnderXvfbWithoutASoundCardAndKeepsRunning PROPERTIES TIMEOUT 120)
+
+add_executable(zazuro_saved_state tests/plugin/SavedState.cpp)
+target_link_libraries(zazuro_saved_state PRIVATE Zazuro72)
+
+add_test(NAME Standalone.APadTheSampleMenuAndSaveKitReachTheSettingsAndTheSavedState
+    COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/tests/plugin/standalone_save_kit.sh"
+            "$<TARGET_FILE:Zazuro72_Standalone>" "$<TARGET_FILE:zazuro_saved_state>")
+set_tests_properties(Standalone.APadTheSampleMenuAndSaveKitReachTheSettingsAndTheSavedState PROPERTIES TIMEOUT 120)
