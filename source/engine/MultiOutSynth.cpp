@@ -1,7 +1,6 @@
 #include "engine/MultiOutSynth.h"
 
 #include "engine/Menus.h"
-#include "engine/UserKitStore.h"
 
 #include <cstdio>
 
@@ -63,20 +62,6 @@ MultiOutSynth::MultiOutSynth()
 // The members go in reverse order: the tracks first, then the settings file (which writes any
 // change still pending), and the keyboard component before the keyboard state it listens to.
 MultiOutSynth::~MultiOutSynth() = default;
-
-void MultiOutSynth::setUpSettingsFile()
-{
-    appProperties.setStorageParameters (zazuro::userSettingsOptions());
-
-    // The file is only created here; its user kits are read when the editor asks for them.
-    if (auto* settings = appProperties.getUserSettings())
-    {
-        const auto file = settings->getFile();
-
-        if (! file.existsAsFile())
-            file.create();
-    }
-}
 
 void MultiOutSynth::applyDefaultKit()
 {

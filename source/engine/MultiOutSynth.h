@@ -130,7 +130,9 @@ public:
     // instance's pending changes and reloads the file; saving and deleting write the file at
     // once, so neither instance loses a kit the other stored.
 
-    /** Reloads the file as above, then reads "popnum" and the names of the stored kits (at
+    /** Reloads the file as above (a file the XML parser cannot read without harm is moved
+        aside to "Zazuro72T.settings.damaged" and this instance goes on with what it knows),
+        then reads "popnum" and the names of the stored kits (at
         most 10; a negative or non-numeric count is 0) into userKitNames, and rebuilds
         userKitMenu with item k + 1 for slot k. */
     void retrievePop();
@@ -140,7 +142,8 @@ public:
 
     /** Stores the current kit as a new user kit named by kitNameEditor's text, in slot
         "popnum", and writes the file at once. Returns false, having written nothing, when
-        "popnum" is outside 0 to 9: ten kits are stored, or the file is damaged. */
+        "popnum" is outside 0 to 9 (ten kits are stored, or the file is damaged), or when the
+        name or a sample name is text the file's XML writer cannot take (see parsesSafely). */
     bool saveUserKit();
 
     /** Removes the kit of userKitMenu item menuId (1 to 10) as retrievePop and retrieveKit

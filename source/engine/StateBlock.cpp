@@ -4,6 +4,7 @@
 #include "engine/MultiOutSynth.h"
 
 #include "common/DecimalText.h"
+#include "common/XmlText.h"
 
 #include <cmath>
 #include <cstdio>
@@ -92,6 +93,32 @@ void completeParameters (juce::XmlElement& root, juce::AudioProcessorValueTreeSt
     }
 }
 
+/** The XML of a block, unwrapped as juce::AudioProcessor::getXmlFromBinary does: at least 9
+    bytes, the magic number, a length field above 0, and text up to the smaller of the length
+    and the bytes present, ending early at a 0 byte. Text the parser cannot read without harm
+    is refused with the rest. */
+std::unique_ptr<juce::XmlElement> unwrap (const void* data, int sizeInBytes)
+{
+    constexpr juce::uint32 magic = 0x21324356;
+    constexpr int headerSize = 8;
+
+    if (data == nullptr || sizeInBytes <= headerSize || juce::ByteOrder::littleEndianInt (data) != magic)
+        return {};
+
+    const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+
+    if (length <= 0)
+        return {};
+
+    const auto* text = static_cast<const char*> (data) + headerSize;
+    const auto textSize = juce::jmin (sizeInBytes - headerSize, length);
+
+    if (! zazuro::parsesSafely (text, textSize))
+        return {};
+
+    return juce::parseXML (juce::String::fromUTF8 (text, textSize));
+}
+
 void reportBlockWithoutNotes()
 {
     std::fputs ("Zazuro72: block has no track notes.", stdout);
@@ -112,7 +139,7 @@ void MultiOutSynth::getStateInformation (juce::MemoryBlock& destData)
 
 void MultiOutSynth::setStateInformation (const void* data, int sizeInBytes)
 {
-    const auto xml = getXmlFromBinary (data, sizeInBytes);
+    const auto xml = unwrap (data, sizeInBytes);
 
     // The tree's type is always the application name in some letter case, since a restore
     // gives the tree the type of the block's root, which is accepted ignoring case.

@@ -4,7 +4,11 @@
 #include "engine/UserKitStore.h"
 
 #include "common/DecimalText.h"
+#include "common/XmlText.h"
 #include "engine/MultiOutSynth.h"
+
+#include <algorithm>
+#include <cstring>
 
 namespace zazuro
 {
@@ -72,7 +76,75 @@ int storedKitCount (const juce::PropertySet& settings)
 {
     return zazuro::storedInt (settings, zazuro::storeKeys::kitCount, 0);
 }
+
+/** True when the framework reads the settings file without harm. It reads a binary file
+    ("PROP" or "CPRP" first) as binary, UTF-16 text converted to UTF-8, and any other text
+    (after a UTF-8 byte-order mark) as raw bytes, straight into its XML parser. */
+bool fileParsesSafely (const juce::File& file)
+{
+    juce::MemoryBlock bytes;
+    file.loadFileAsData (bytes);
+    const auto* text = static_cast<const char*> (bytes.getData());
+    auto size = (int) bytes.getSize();
+
+    if (size >= 4 && (std::memcmp (text, "PROP", 4) == 0 || std::memcmp (text, "CPRP", 4) == 0))
+        return true;
+
+    if (size > 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (text)
+                     || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (text)))
+        return zazuro::parsesSafely (bytes.toString());
+
+    if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (text))
+    {
+        text += 3;
+        size -= 3;
+    }
+
+    return zazuro::parsesSafely (text, size);
+}
+
+/** Moves a settings file that the framework's parser cannot read without harm to a sibling
+    named ".damaged", where the user's data stays, and says whether it did. */
+bool setAsideIfDamaged (const juce::File& file)
+{
+    if (! file.existsAsFile() || fileParsesSafely (file))
+        return false;
+
+    file.moveFileTo (file.getSiblingFile (file.getFileName() + ".damaged").getNonexistentSibling());
+    return true;
+}
+
+/** Forgets values that the framework would hang or crash on when it writes the file, which
+    parses every value as XML. The file keeps them until the next write. */
+void dropDamagedValues (juce::PropertySet* settings)
+{
+    if (settings == nullptr)
+        return;
+
+    auto& values = settings->getAllProperties();
+
+    for (int i = values.size(); --i >= 0;)
+        if (! zazuro::parsesSafely (values.getAllValues()[i]))
+            values.remove (i);
+}
 } // namespace
+
+void MultiOutSynth::setUpSettingsFile()
+{
+    const auto options = zazuro::userSettingsOptions();
+    setAsideIfDamaged (options.getDefaultFile());
+    appProperties.setStorageParameters (options);
+
+    // The file is only created here; its user kits are read when the editor asks for them.
+    if (auto* settings = appProperties.getUserSettings())
+    {
+        dropDamagedValues (settings);
+        dropDamagedValues (appProperties.getCommonSettings (false));
+
+        if (const auto file = settings->getFile(); ! file.existsAsFile())
+            file.create();
+    }
+}
 
 juce::PropertiesFile& MultiOutSynth::userSettings()
 {
@@ -88,12 +160,20 @@ void MultiOutSynth::reloadUserSettings()
     if (! settings.saveIfNeeded())
         return;
 
-    // A file that cannot be read just now (mid-way through an edit by hand) leaves what
-    // this instance knows; a missing one means no kits.
+    // A damaged file is replaced by what this instance knows, and one that cannot be read
+    // just now (mid-way through an edit by hand) leaves it; a missing one means no kits.
+    if (setAsideIfDamaged (settings.getFile()))
+    {
+        settings.save();
+        return;
+    }
+
     juce::PropertiesFile onDisk (settings.getFile(), zazuro::userSettingsOptions());
 
     if (! onDisk.isValidFile() && onDisk.getFile().exists())
         return;
+
+    dropDamagedValues (&onDisk);
 
     // The framework opens the same file a second time as the "common" settings and looks
     // there for keys the user settings lack; that copy must not be older either.
@@ -152,8 +232,15 @@ bool MultiOutSynth::saveUserKit()
     const juce::ScopedLock lock (kitLock);
     showStagedKit();
 
+    // The file could not be written with such a name: the framework would hang on it.
+    const auto name = kitNameEditor.getText();
+
+    if (! zazuro::parsesSafely (name)
+        || ! std::all_of (sampleNames.begin(), sampleNames.end(), [] (const auto& n) { return zazuro::parsesSafely (n); }))
+        return false;
+
     const auto k = (size_t) slot;
-    userKitNames[k] = kitNameEditor.getText();
+    userKitNames[k] = name;
     settings.setValue (zazuro::storeKeys::kitCount, slot + 1);
 
     for (size_t t = 0; t < sampleNames.size(); ++t)

@@ -173,6 +173,14 @@ TEST (StateBlock, ABlockItCannotUseChangesNothingButStillRebuildsTheSounds)
         { "empty text", blockOf ("", 1) },
         { "text that is no XML", blockOf ("Zazuro72 inst0=Crash") },
         { "another root tag", blockOf ("<Zazuro73 inst0=\"Crash\" note0=\"50\"/>") },
+        // The framework's parser overflows its stack on the first and never ends the second.
+        { "entities that refer to each other",
+          blockOf ("<?xml version=\"1.0\"?><!DOCTYPE Zazuro72 [<!ENTITY a \"x&a;x\"> <!ENTITY b \"&a;&a;\">]>"
+                   "<Zazuro72 inst0=\"&b;\" note0=\"50\"/>") },
+        { "an instruction inside the root followed by text",
+          blockOf ("<?xml version=\"1.0\"?><Zazuro72 inst0=\"Crash\" note0=\"50\"><?x?>a</Zazuro72>") },
+        { "the same behind malformed UTF-8",
+          blockOfBytes ("<?xml version=\"1.0\"?><Zazuro72 inst0=\"Crash\" note0=\"50\">\xf6\xe0 <?x?>a</Zazuro72>") },
         { "no bytes", juce::MemoryBlock() },
     };
 

@@ -6,6 +6,7 @@
 
 #include <deque>
 #include <map>
+#include <string>
 
 namespace zazuro::test
 {
@@ -95,6 +96,17 @@ inline juce::MemoryBlock blockOf (const juce::String& xmlText, int lengthField, 
 inline juce::MemoryBlock blockOf (const juce::String& xmlText)
 {
     return blockOf (xmlText, (int) xmlText.getNumBytesAsUTF8());
+}
+
+/** A block around raw bytes, which need not be valid UTF-8. */
+inline juce::MemoryBlock blockOfBytes (const std::string& bytes)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt (0x21324356);
+    out.writeInt ((int) bytes.size());
+    out.write (bytes.data(), bytes.size());
+    out.writeByte (0);
+    return out.getMemoryBlock();
 }
 
 inline juce::MemoryBlock stateOf (MultiOutSynth& engine)

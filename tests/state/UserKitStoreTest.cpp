@@ -3,6 +3,8 @@
 #include "state/StateTestSupport.h"
 #include "support/TestProcessor.h"
 
+#include <string>
+
 using namespace zazuro::test;
 
 namespace
@@ -359,4 +361,68 @@ TEST_F (UserKits, TwoEnginesSavingAndDeletingInTurnLoseNoKit)
     EXPECT_EQ (listedKits (second), (std::vector<juce::String> { "C", "D" }));
     EXPECT_EQ (listedKits (first), (std::vector<juce::String> { "C", "D2" }));
     EXPECT_EQ (listedKits (second), (std::vector<juce::String> { "C", "D2" }));
+}
+
+TEST_F (UserKits, AFileTheXmlParserWouldFailOnIsSetAsideAndKept)
+{
+    // The framework's parser loops forever on the first, overflows its stack on the second
+    // and reads past the end of the third.
+    const std::string kit = "<VALUE name=\"popnum\" val=\"1\"/><VALUE name=\"kitname0\" val=\"A\"/>";
+    const struct { const char* what; std::string bytes; } damaged[] {
+        { "an instruction followed by text", "<?xml version=\"1.0\"?><PROPERTIES>" + kit + "<?x?>text</PROPERTIES>" },
+        { "entities that refer to each other",
+          "<!DOCTYPE PROPERTIES [<!ENTITY a \"x&a;x\"> <!ENTITY b \"&a;&a;\">]><PROPERTIES>" + kit + "&b;</PROPERTIES>" },
+        { "malformed UTF-8 at the end", "<?xml version=\"1.0\"?><PROPERTIES>" + kit + "</PROPERTIES>\xf6" },
+    };
+
+    const auto aside = settingsFile().getSiblingFile ("Zazuro72T.settings.damaged");
+
+    for (const auto& c : damaged)
+    {
+        SCOPED_TRACE (c.what);
+        forgetSettings();
+        settingsFile().getParentDirectory().createDirectory();
+        settingsFile().replaceWithData (c.bytes.data(), c.bytes.size());
+
+        MultiOutSynth engine;
+        juce::MemoryBlock kept;
+        aside.loadFileAsData (kept);
+        EXPECT_EQ (kept, juce::MemoryBlock (c.bytes.data(), c.bytes.size()));
+        EXPECT_TRUE (listedKits (engine).empty());
+    }
+
+    // Damaged while an engine runs: it goes on with the kits it knows.
+    MultiOutSynth engine;
+    ASSERT_TRUE (saveAs (engine, "B"));
+    settingsFile().replaceWithData (damaged[0].bytes.data(), damaged[0].bytes.size());
+    EXPECT_EQ (listedKits (engine), (std::vector<juce::String> { "B" }));
+    ASSERT_TRUE (saveAs (engine, "C"));
+    EXPECT_EQ (settingsOnDisk().at ("kitname0"), "B");
+    EXPECT_EQ (settingsOnDisk().at ("kitname1"), "C");
+
+    juce::Array<juce::File> setAside;
+    settingsFile().getParentDirectory().findChildFiles (setAside, juce::File::findFiles, false, "*.damaged");
+    EXPECT_EQ (setAside.size(), 2);
+}
+
+TEST_F (UserKits, TextTheFileCouldNotBeWrittenWithIsNeitherKeptNorSaved)
+{
+    // Stored as escaped text, this value reads back as XML that the framework's writer,
+    // which parses every value, would loop on forever.
+    const juce::String hangs = "<a><?x?>b</a>";
+    auto file = storedKits (1);
+    file["0tr3"] = hangs;
+    writeSettings (file);
+
+    MultiOutSynth engine;
+    engine.retrievePop();
+    engine.retrieveKit();
+    EXPECT_EQ (engine.userKitSampleNames[0][3], "");
+    ASSERT_TRUE (saveAs (engine, "Fine"));
+    EXPECT_EQ (settingsOnDisk().at ("0tr3"), "");
+
+    EXPECT_FALSE (saveAs (engine, hangs));
+    engine.sampleNames[7] = "<!DOCTYPE a>";
+    EXPECT_FALSE (saveAs (engine, "Also fine"));
+    EXPECT_EQ (settingsOnDisk().at ("popnum"), "2");
 }
