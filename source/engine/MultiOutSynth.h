@@ -131,10 +131,10 @@ public:
     // once, so neither instance loses a kit the other stored.
 
     /** Reloads the file as above (a file the XML parser cannot read without harm is moved
-        aside to "Zazuro72T.settings.damaged" and this instance goes on with what it knows),
-        then reads "popnum" and the names of the stored kits (at
-        most 10; a negative or non-numeric count is 0) into userKitNames, and rebuilds
-        userKitMenu with item k + 1 for slot k. */
+        aside to "Zazuro72T.settings.damaged", and this instance goes on with what it knows),
+        then reads "popnum" and the names of the stored kits (at most 10; a negative or
+        non-numeric count is 0) into userKitNames, and rebuilds userKitMenu with item k + 1
+        for slot k. */
     void retrievePop();
 
     /** Reads the sample names and notes of all ten slots, as the file was last loaded. */
