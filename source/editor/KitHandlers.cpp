@@ -85,6 +85,10 @@ void NewProject2AudioProcessorEditor::saveKitClicked()
 {
     showKitButtons (KitButtonSet::nameEntry);
     audioProcessor.kitNameEditor.setText ({}, true);
+
+    // The user came to type a name: let the keys go straight into the field.
+    if (audioProcessor.kitNameEditor.isShowing())
+        audioProcessor.kitNameEditor.grabKeyboardFocus();
 }
 
 void NewProject2AudioProcessorEditor::cancelClicked()

@@ -49,23 +49,31 @@ bool xdotool (const juce::StringArray& arguments)
 
     return pumpMessagesUntil ([&] { return ! process.isRunning(); }, 5000) && process.getExitCode() == 0;
 }
+bool onVirtualDisplay()
+{
+    return juce::SystemStats::getEnvironmentVariable ("ZAZURO_EDITOR_WINDOW_TEST", {}).isNotEmpty();
+}
+
+/** Puts the editor in a window of its own and waits until the window manager has shown it. */
+juce::ComponentPeer* showInWindow (Editor& editor)
+{
+    editor.setTopLeftPosition (40, 40);
+    editor.addToDesktop (0);
+    editor.setVisible (true);
+    pumpMessages (500);   // the window manager maps and places the window
+    return editor.isShowing() ? editor.getPeer() : nullptr;
+}
 } // namespace
 
 TEST (EditorWindow, APressOnAPadReachesThatPadAtMouseDown)
 {
-    if (juce::SystemStats::getEnvironmentVariable ("ZAZURO_EDITOR_WINDOW_TEST", {}).isEmpty())
+    if (! onVirtualDisplay())
         GTEST_SKIP() << "needs the virtual display of tests/editor/run_under_xvfb.sh";
 
     MultiOutSynth engine;
     Editor editor (engine);
-    editor.setTopLeftPosition (40, 40);
-    editor.addToDesktop (0);
-    editor.setVisible (true);
-
-    auto* peer = editor.getPeer();
+    auto* peer = showInWindow (editor);
     ASSERT_NE (peer, nullptr);
-    pumpMessages (500);   // the window manager maps and places the window
-    ASSERT_TRUE (editor.isShowing());
 
     const auto window = juce::String ((juce::uint64) (juce::pointer_sized_uint) peer->getNativeHandle());
     const auto scale = peer->getPlatformScaleFactor();
@@ -95,6 +103,21 @@ TEST (EditorWindow, APressOnAPadReachesThatPadAtMouseDown)
         EXPECT_EQ (pads.clicks[0].track, c.track);
         EXPECT_TRUE (pads.clicks[0].buttonStillDown);
     }
+
+    editor.removeFromDesktop();
+}
+
+TEST (EditorWindow, SaveKitOpensTheNameFieldReadyForTyping)
+{
+    if (! onVirtualDisplay())
+        GTEST_SKIP() << "needs the virtual display of tests/editor/run_under_xvfb.sh";
+
+    MultiOutSynth engine;
+    Editor editor (engine);
+    ASSERT_NE (showInWindow (editor), nullptr);
+
+    click (editor.saveKitButton);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return engine.kitNameEditor.hasKeyboardFocus (false); }, 3000));
 
     editor.removeFromDesktop();
 }
