@@ -101,12 +101,7 @@ std::vector<juce::String> storedNames()
     return names;
 }
 
-class KitColumn : public testing::Test
-{
-protected:
-    void SetUp() override { forgetSettings(); }
-    void TearDown() override { forgetSettings(); }
-};
+using KitColumn = FreshSettingsTest;
 } // namespace
 
 //==============================================================================

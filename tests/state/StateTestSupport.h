@@ -54,6 +54,14 @@ inline void forgetSettings()
     settingsFile().getParentDirectory().deleteRecursively();
 }
 
+/** A test that starts and ends with no settings file. */
+class FreshSettingsTest : public testing::Test
+{
+protected:
+    void SetUp() override { forgetSettings(); }
+    void TearDown() override { forgetSettings(); }
+};
+
 /** The keys and values of the settings file on disk, read with the framework's XML parser. */
 inline std::map<juce::String, juce::String> settingsOnDisk()
 {

@@ -105,12 +105,7 @@ std::vector<juce::String> listedKits (MultiOutSynth& engine)
     return menuTexts (engine.userKitMenu);
 }
 
-class UserKits : public testing::Test
-{
-protected:
-    void SetUp() override { forgetSettings(); }
-    void TearDown() override { forgetSettings(); }
-};
+using UserKits = FreshSettingsTest;
 } // namespace
 
 TEST_F (UserKits, FirstStartCreatesAnEmptyFileAndReadsNoKits)
