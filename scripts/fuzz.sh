@@ -7,6 +7,14 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
+source scripts/need.sh
+need clang++ clang
+# clang names a runtime it lacks without a folder.
+[ -f "$(clang++ -print-file-name="libclang_rt.fuzzer-$(uname -m).a")" ] || {
+    echo "FAIL: clang's libFuzzer runtime is missing (Debian package libclang-rt-14-dev): run scripts/install-deps.sh" >&2
+    exit 1
+}
+
 seconds=${1:-60}
 dir=${ZAZURO_FUZZ_BUILD:-build-fuzz}
 

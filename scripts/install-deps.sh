@@ -1,13 +1,28 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the app and the tests need; only missing ones.
+# Installs the Debian packages the build, the app, the tests, the fuzz run and the screenshot
+# script need; only missing ones. Each group names what it serves, so that a fresh machine
+# (with only its own packages) gets everything: nothing may be left to a hand install.
 set -euo pipefail
 
 packages=(
-    cmake make g++ pkg-config juce-modules-source    # the build
-    libgtest-dev libbenchmark-dev                    # tests and benchmarks
-    clang libclang-rt-14-dev                         # the fuzz target
-    xvfb xauth openbox xdotool                       # windows under test
-    lilv-utils                                       # checks the LV2 bundle
+    # The build: compilers, CMake, JUCE and the codec libraries CMake asks pkg-config for
+    # (flac, vorbis, vorbisenc, vorbisfile, ogg).
+    cmake make g++ pkg-config juce-modules-source
+    libflac-dev libvorbis-dev libogg-dev
+    # The text JUCE draws: it reads /etc/fonts/fonts.conf and picks DejaVu Sans.
+    fontconfig-config fonts-dejavu-core
+    # Tests and benchmarks.
+    libgtest-dev libbenchmark-dev
+    # LV2: the host test's LV2 library learns from LV2's core vocabulary (core.lv2 and the
+    # other bundles in /usr/lib/lv2) that an instrument is a generator; lv2info checks the bundle.
+    lv2-dev lilv-utils
+    # The fuzz target: clang and its libFuzzer and sanitizer runtimes.
+    clang libclang-rt-14-dev
+    # Windows under test: a virtual display (Xvfb, xvfb-run with xauth), a window manager,
+    # and xdotool to find windows and press on them.
+    xvfb xauth openbox xdotool
+    # scripts/screenshot.sh grabs the window with ImageMagick's import.
+    imagemagick
 )
 
 missing=()

@@ -2,6 +2,12 @@
 # Starts the standalone app on a virtual display with a window manager, under a temporary
 # HOME, and writes a screenshot of its window: scripts/screenshot.sh <app> <out.png> [seconds]
 set -euo pipefail
+source "$(dirname "$0")/need.sh"
+need Xvfb xvfb
+need openbox openbox
+need xdotool xdotool
+need import imagemagick
+
 app=$1
 out=$2
 wait_seconds=${3:-4}

@@ -54,6 +54,18 @@ std::unique_ptr<juce::AudioPluginInstance> load (juce::AudioPluginFormat& format
     return instance;
 }
 
+/** Whether LV2's core vocabulary lies in one of the folders the format searches. Without it
+    the LV2 library cannot tell that an instrument plug-in is a generator, and the host sees
+    no instrument. */
+bool hasLv2CoreVocabulary (const juce::FileSearchPath& folders)
+{
+    for (int i = 0; i < folders.getNumPaths(); ++i)
+        if (folders[i].getChildFile ("core.lv2").getChildFile ("lv2core.ttl").existsAsFile())
+            return true;
+
+    return false;
+}
+
 void expectMatchesReference (juce::AudioPluginInstance& plugin)
 {
     EXPECT_TRUE (plugin.acceptsMidi());
@@ -91,6 +103,11 @@ TEST (PluginHost, TheLv2BundlePlaysTrackOneLikeTheEngine)
     ASSERT_TRUE (bundle.createSymbolicLink (userFolder.getChildFile ("Zazuro72.lv2"), true));
 
     juce::LV2PluginFormat format;
+    const auto folders = format.getDefaultLocationsToSearch();
+    ASSERT_TRUE (hasLv2CoreVocabulary (folders))
+        << "LV2's core vocabulary (core.lv2, Debian package lv2-dev) is missing from "
+        << folders.toString() << ": run scripts/install-deps.sh";
+
     auto plugin = load (format, ZAZURO_LV2_URI);
     ASSERT_NE (plugin, nullptr);
     expectMatchesReference (*plugin);

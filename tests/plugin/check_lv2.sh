@@ -1,6 +1,9 @@
 #!/usr/bin/env bash
 # The LV2 bundle as a host's LV2 library (lilv) reads it: valid, one MIDI input, a stereo output.
 set -euo pipefail
+source "$(dirname "$0")/../../scripts/need.sh"
+need lv2info lilv-utils
+
 bundle_dir=$1   # the folder that holds Zazuro72.lv2
 uri=$2
 

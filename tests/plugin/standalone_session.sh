@@ -2,6 +2,11 @@
 # display with a window manager (start_display), the app started on it with its window found
 # (start_app <app>: sets $app_pid and $window), and fail <message>, which shows the app's
 # output. Everything started here is stopped on exit.
+source "$(dirname "${BASH_SOURCE[0]}")/../../scripts/need.sh"
+need Xvfb xvfb
+need openbox openbox
+need xdotool xdotool
+
 home=$(mktemp -d)
 pids=()
 cleanup() {
