@@ -37,14 +37,9 @@ void NewProject2AudioProcessorEditor::factoryKitClicked()
     engine.factoryKitChoice = engine.showMenu (engine.factoryKitMenu);
 
     if (const auto* kit = findFactoryKit (engine.factoryKitChoice))
-    {
-        for (size_t i = 0; i < engine.sampleNames.size(); ++i)
-            engine.sampleNames[i] = kit->sampleNames[i];
-
-        engine.kitLabel.setText (kit->name, juce::sendNotification);
-    }
-
-    engine.trackPlay();
+        engine.loadFactoryKit (kit->sampleNames, kit->name);
+    else
+        engine.trackPlay();
 }
 
 void NewProject2AudioProcessorEditor::userKitClicked()

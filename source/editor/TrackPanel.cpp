@@ -14,10 +14,13 @@ struct SliderLook
     juce::Colour thumb;
     double skewMidPoint;        // the value at the middle of the travel; 0: linear
     const char* popupSuffix;    // appended to the value in the drag popup; nullptr: no popup
+    double step = 0.0;          // the knob's own step; 0: its parameter's
 };
 
 const SliderLook sliderLooks[] {
-    { Family::level, juce::Slider::RotaryVerticalDrag, juce::Colours::blueviolet,  0.0,    " Volume " },
+    // The master level is continuous, but its knob moves in hundredths, so that dragging it
+    // reads "0.79 Volume " rather than "0.792 Volume ".
+    { Family::level, juce::Slider::RotaryVerticalDrag, juce::Colours::blueviolet,  0.0,    " Volume ", 0.01 },
     { Family::vol,   juce::Slider::LinearVertical,     juce::Colours::blueviolet,  0.0,    " Volume" },
     { Family::pit,   juce::Slider::RotaryVerticalDrag, juce::Colours::green,       0.0,    nullptr },
     { Family::pann,  juce::Slider::RotaryVerticalDrag, juce::Colours::grey,        0.0,    nullptr },
@@ -106,7 +109,7 @@ void NewProject2AudioProcessorEditor::addSliders()
 
             // The parameter's own range: the slider can take no value that the parameter, the
             // host and the saved state could not hold.
-            slider.setRange (range.start, range.end, range.interval);
+            slider.setRange (range.start, range.end, look.step > 0.0 ? look.step : (double) range.interval);
 
             if (look.skewMidPoint > 0.0)
                 slider.setSkewFactorFromMidPoint (look.skewMidPoint);

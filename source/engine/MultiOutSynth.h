@@ -93,6 +93,11 @@ public:
         track's recording), then loadKitArray(). Message thread. */
     void trackPlay();
 
+    /** Makes a factory kit current: its sample names and its name replace the current kit's
+        (every track keeps its note), then trackPlay(). A kit a host restored meanwhile is
+        shown first, so the pick goes over it rather than under it. Message thread. */
+    void loadFactoryKit (const std::array<const char*, zazuro::numTracks>& kitSampleNames, const juce::String& kitName);
+
     /** Shows the sample names on the name labels and sample buttons, then rebuilds the 20
         sounds in track order. Message thread. */
     void loadKitArray();

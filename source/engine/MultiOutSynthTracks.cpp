@@ -14,6 +14,19 @@ void MultiOutSynth::trackPlay()
     publishKit();
 }
 
+void MultiOutSynth::loadFactoryKit (const std::array<const char*, zazuro::numTracks>& kitSampleNames,
+                                    const juce::String& kitName)
+{
+    const juce::ScopedLock lock (kitLock);
+    showStagedKit();
+
+    for (size_t i = 0; i < sampleNames.size(); ++i)
+        sampleNames[i] = kitSampleNames[i];
+
+    kitLabel.setText (kitName, juce::sendNotification);
+    trackPlay();
+}
+
 void MultiOutSynth::loadKitArray()
 {
     showSampleNames();

@@ -99,6 +99,7 @@ TEST (EditorLook, SlidersTakeTheirParametersRangesAndTheirFamiliesLooks)
         juce::Colour thumb;
         double skew;
         const char* suffix;          // the track number follows, except on track 1
+        double step = 0.0;           // the knob's own step; 0: its parameter's
     };
 
     using S = juce::Slider;
@@ -117,7 +118,7 @@ TEST (EditorLook, SlidersTakeTheirParametersRangesAndTheirFamiliesLooks)
         const auto& range = parameterAt (engine, parameter).getNormalisableRange();
         EXPECT_EQ (slider.getMinimum(), (double) range.start);
         EXPECT_EQ (slider.getMaximum(), (double) range.end);
-        EXPECT_EQ (slider.getInterval(), (double) range.interval);
+        EXPECT_EQ (slider.getInterval(), family.step > 0.0 ? family.step : (double) range.interval);
         EXPECT_NEAR (slider.getSkewFactor(), family.skew, 1.0e-4);
         EXPECT_EQ (slider.getSliderStyle(), family.style);
         EXPECT_EQ (slider.findColour (juce::Slider::thumbColourId), family.thumb);
@@ -135,9 +136,15 @@ TEST (EditorLook, SlidersTakeTheirParametersRangesAndTheirFamiliesLooks)
         }
     }
 
-    const Family level { "level", nullptr, 0, S::RotaryVerticalDrag, C::blueviolet, 1.0, "" };
+    const Family level { "level", nullptr, 0, S::RotaryVerticalDrag, C::blueviolet, 1.0, "", 0.01 };
     expectSlider (e.levelSlider, 0, level, " Volume ");
     EXPECT_TRUE (e.levelSlider.isVisible());
+
+    // The master level is continuous, but its knob moves in hundredths, and its drag popup
+    // shows the value it moved to.
+    e.levelSlider.setValue (0.792);
+    EXPECT_DOUBLE_EQ (e.levelSlider.getValue(), 0.79);
+    EXPECT_EQ (e.levelSlider.getTextFromValue (e.levelSlider.getValue()), "0.79 Volume ");
 
     // The skew puts 1000 Hz at the middle of the cutoff knobs' travel.
     EXPECT_NEAR (e.highSliders[0].proportionOfLengthToValue (0.5), 1000.0, 1.0);

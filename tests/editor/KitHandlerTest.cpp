@@ -4,6 +4,8 @@
 #include "editor/EditorTestSupport.h"
 #include "state/StateTestSupport.h"
 
+#include <thread>
+
 using namespace zazuro::test;
 
 namespace
@@ -221,6 +223,49 @@ TEST_F (KitColumn, FactoryKitOneLoadsItsNamesAndAnyOtherChoiceOnlyRebuilds)
         EXPECT_EQ (engine.noteButtons[2].getButtonText(), "D2");
         EXPECT_EQ (visibleInColumn (editor), shownBy (Set::normal));
     }
+}
+
+TEST_F (KitColumn, AFactoryKitPickHoldsOverAKitAHostRestoredWhileItsMenuWasOpen)
+{
+    // Another kit, as a host project holds it: track 2 on the crash, a name of its own.
+    juce::MemoryBlock hostState;
+    {
+        MultiOutSynth other;
+        other.sampleNames[1] = "Crash";
+        other.kitLabel.setText ("Ensaio", juce::dontSendNotification);
+        other.trackPlay();
+        hostState = stateOf (other);
+    }
+
+    MultiOutSynth engine;
+    Editor editor (engine);
+
+    // The host restores its kit on its own thread while the user is in the menu; the restore
+    // is staged for the message thread. Then the user picks "Slow Samba".
+    engine.setMenuAnswerer ([&] (juce::PopupMenu&)
+    {
+        std::thread host ([&] { restore (engine, hostState); });
+        host.join();
+        return 1;
+    });
+    click (editor, "Factory Kit");
+    engine.setMenuAnswerer ({});
+    pumpMessages();   // the restore's own call to show its kit arrives, and finds nothing new
+
+    EXPECT_EQ (engine.kitLabel.getText(), "Slow Samba");
+
+    for (size_t i = 0; i < 20; ++i)
+    {
+        SCOPED_TRACE ("track " + std::to_string (i + 1));
+        EXPECT_EQ (engine.sampleNames[i], zazuro::defaultKit[i]);
+        EXPECT_EQ (engine.nameLabels[i].getText(), zazuro::defaultKit[i]);
+        EXPECT_EQ (playedFrames (engine, (int) i + 1), framesOf (zazuro::defaultKit[i]));
+    }
+
+    const auto written = xmlOf (stateOf (engine));
+    ASSERT_NE (written, nullptr);
+    EXPECT_EQ (written->getStringAttribute ("disKit"), "Slow Samba");
+    EXPECT_EQ (written->getStringAttribute ("inst1"), "Bdrum");
 }
 
 //==============================================================================
