@@ -4,6 +4,7 @@
 #include "support/OfflineEngine.h"
 
 #include <limits>
+#include <map>
 
 using namespace zazuro::test;
 
@@ -47,6 +48,38 @@ std::vector<float> scaled (std::vector<float> signal, float gain)
     for (auto& sample : signal)
         sample *= gain;
     return signal;
+}
+
+double energy (const std::vector<float>& signal, size_t from)
+{
+    double sum = 0.0;
+    for (size_t i = from; i < signal.size(); ++i)
+        sum += (double) signal[i] * signal[i];
+    return sum;
+}
+
+/** The time in seconds a decay takes to fall by 60 dB, from the line fitted to its backward-
+    integrated energy (Schroeder) curve between -5 and -35 dB, the signal taken from `from` on. */
+double decayTime (const std::vector<float>& signal, size_t from, double rate)
+{
+    std::vector<double> remaining (signal.size() - from + 1, 0.0);
+    for (size_t i = signal.size(); i-- > from;)
+        remaining[i - from] = remaining[i - from + 1] + (double) signal[i] * signal[i];
+
+    double n = 0, st = 0, sl = 0, stt = 0, stl = 0;
+    for (size_t i = 0; i + 1 < remaining.size(); ++i)
+    {
+        const double level = 10.0 * std::log10 (remaining[i] / remaining[0]);
+        if (level < -35.0)
+            break;
+        if (level > -5.0)
+            continue;
+        const double t = (double) i / rate;
+        n += 1; st += t; sl += level; stt += t * t; stl += t * level;
+    }
+
+    const double slope = (n * stl - st * sl) / (n * stt - st * st);   // dB per second
+    return -60.0 / slope;
 }
 } // namespace
 
@@ -214,6 +247,57 @@ TEST (Effects, ReverbAtAmountZeroPassesTheDrySignalAtOnePointFourTimes)
         const size_t settled = 441;
         EXPECT_LT (maxDifference ({ wet.begin() + settled, wet.end() }, { expected.begin() + settled, expected.end() }), 1.0e-5f);
     }
+}
+
+TEST (Effects, ReverbTailGrowsWithTheAmountAndLastsAsLongAtEveryDeviceRate)
+{
+    // Once the dry hit has ended, only the reverb's wet output is heard, and the reverb's state
+    // does not depend on the wet level: the tail's energy goes with the amount squared. At low
+    // frequencies each comb loop loses 20 log10 (0.7 + 0.28 x room size 0.8) dB per pass; with
+    // loops of 1116 to 1640 samples at 44.1 kHz, scaled with the rate, the decay time lies between
+    // those of the shortest and the longest loop, the same in seconds at any rate.
+    const double feedback = 0.7 + 0.28 * 0.8;
+    const double loopsPer60dB = 60.0 / (-20.0 * std::log10 (feedback));
+    const double shortestDecay = loopsPer60dB * 1116.0 / 44100.0, longestDecay = loopsPer60dB * 1640.0 / 44100.0;
+
+    constexpr double tailStart = 0.6, length = 4.5;   // seconds; the 0.464 s hit is over by the tail's start
+    const struct { double rate; float position; double energyShare; } cases[] {
+        // the amount's normalised position, and the tail energy as a share of that at full amount
+        { 44100.0, 1.0f, 1.0 }, { 44100.0, 0.5f, 0.25 }, { 44100.0, 0.0f, 0.0 },
+        { 48000.0, 1.0f, 1.0 }, { 48000.0, 0.5f, 0.25 }, { 48000.0, 0.0f, 0.0 },
+    };
+
+    std::map<double, double> fullTail, decayTimes;   // by rate, at full amount
+
+    for (auto c : cases)
+    {
+        SCOPED_TRACE ("amount at " + std::to_string (c.position) + ", " + std::to_string (c.rate) + " Hz");
+        OfflineEngine offline (c.rate);
+        auto& tree = offline.engine.valueTreeState;
+        tree.getParameter ("ef2")->setValueNotifyingHost (1.0f);
+        tree.getParameter ("revon2")->setValueNotifyingHost (1.0f);
+        tree.getParameter ("rev2")->setValueNotifyingHost (c.position);
+        EXPECT_FLOAT_EQ (offline.engine.pluginParameters.rev[1], 0.3f * c.position);
+
+        const auto out = renderBdrum (offline, (int) (length * c.rate));
+        const auto from = (size_t) (tailStart * c.rate);
+        const double tail = energy (out, from);
+
+        if (c.position == 1.0f)
+        {
+            fullTail[c.rate] = tail;
+            decayTimes[c.rate] = decayTime (out, from, c.rate);
+            EXPECT_GT (tail, 0.0);
+            EXPECT_GT (decayTimes[c.rate], shortestDecay);
+            EXPECT_LT (decayTimes[c.rate], longestDecay);
+        }
+
+        // Silent at amount 0: the wet gain has glided to exactly 0 long before the tail.
+        EXPECT_NEAR (tail, c.energyShare * fullTail[c.rate], 1.0e-3 * c.energyShare * fullTail[c.rate]);
+    }
+
+    // Delay lines left at their 44.1 kHz lengths would make the tail about 8 % shorter at 48 kHz.
+    EXPECT_NEAR (decayTimes[48000.0] / decayTimes[44100.0], 1.0, 0.02);
 }
 
 TEST (SharedNotes, EachTrackOnANotePlaysWithItsOwnVolumeAndAMutedOneStaysSilent)
