@@ -37,18 +37,6 @@ struct PadClicks : juce::Button::Listener
     std::vector<Click> clicks;
 };
 
-/** Whether a program lies in one of the folders of PATH. */
-bool onPath (const juce::String& program)
-{
-    const auto path = juce::SystemStats::getEnvironmentVariable ("PATH", {});
-
-    for (const auto& folder : juce::StringArray::fromTokens (path, ":", {}))
-        if (juce::File::isAbsolutePath (folder) && juce::File (folder).getChildFile (program).existsAsFile())
-            return true;
-
-    return false;
-}
-
 /** Runs xdotool with these arguments and keeps the message loop going until it is done. */
 bool xdotool (const juce::StringArray& arguments)
 {
@@ -81,8 +69,6 @@ TEST (EditorWindow, APressOnAPadReachesThatPadAtMouseDown)
 {
     if (! onVirtualDisplay())
         GTEST_SKIP() << "needs the virtual display of tests/editor/run_under_xvfb.sh";
-
-    ASSERT_TRUE (onPath ("xdotool")) << "xdotool is missing (Debian package xdotool): run scripts/install-deps.sh";
 
     MultiOutSynth engine;
     Editor editor (engine);
