@@ -68,11 +68,17 @@ void NewProject2AudioProcessorEditor::deleteClicked()
         return;   // no kit stored: no menu, and the column stays as it is
 
     engine.retrieveKit();
+
+    // The menu runs its own message loop, in which the host may close the window and delete
+    // this editor; the engine lives on.
+    const juce::Component::SafePointer<NewProject2AudioProcessorEditor> editor (this);
     engine.userKitChoice = engine.showMenu (engine.userKitMenu);
 
     // Deleted at once; "Delete?" only acknowledges it, and shows also after a dismissed menu.
     engine.deleteUserKit (engine.userKitChoice);
-    showKitButtons (KitButtonSet::deleteAcknowledgement);
+
+    if (editor != nullptr)
+        showKitButtons (KitButtonSet::deleteAcknowledgement);
 }
 
 //==============================================================================

@@ -142,8 +142,9 @@ void MultiOutSynth::setStateInformation (const void* data, int sizeInBytes)
     const auto xml = unwrap (data, sizeInBytes);
 
     // The tree's type is always the application name in some letter case, since a restore
-    // gives the tree the type of the block's root, which is accepted ignoring case.
-    if (xml == nullptr || ! xml->hasTagName (stateType))
+    // gives the tree the type of the block's root, which is accepted ignoring case (compared
+    // directly: the framework's own tag test asserts that the case matches).
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType))
     {
         applyRestoredKit (kitForState(), false);   // the sounds are rebuilt all the same
         return;

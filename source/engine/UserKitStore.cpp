@@ -92,7 +92,7 @@ bool fileParsesSafely (const juce::File& file)
 
     if (size > 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (text)
                      || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (text)))
-        return zazuro::parsesSafely (bytes.toString());
+        return zazuro::parsesSafely (juce::String::createStringFromData (text, size));
 
     if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (text))
     {

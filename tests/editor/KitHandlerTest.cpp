@@ -446,3 +446,22 @@ TEST_F (KitColumn, DeleteRemovesTheChosenKitAtOnceAndAcknowledges)
         EXPECT_EQ (settingsOnDisk(), file);
     }
 }
+
+TEST_F (KitColumn, AWindowClosedWhileTheDeleteMenuIsOpenStillDeletesThePickedKit)
+{
+    writeSettings (kitsOfAnEarlierRun (3));
+    MultiOutSynth engine;
+    auto editor = std::make_unique<Editor> (engine);
+
+    // The host closes the window while the menu runs its loop; then the user's pick arrives.
+    engine.setMenuAnswerer ([&] (juce::PopupMenu&)
+    {
+        editor.reset();
+        return 2;
+    });
+    auto* const closing = editor.get();
+    closing->deleteClicked();
+    engine.setMenuAnswerer ({});
+
+    EXPECT_EQ (storedNames(), (std::vector<juce::String> { "Kit 1", "Kit 3" }));
+}

@@ -105,6 +105,17 @@ std::vector<juce::String> listedKits (MultiOutSynth& engine)
     return menuTexts (engine.userKitMenu);
 }
 
+/** ASCII text as UTF-16 after a little-endian byte-order mark, as some text editors save it. */
+std::string asUtf16 (const std::string& ascii)
+{
+    std::string bytes { '\xff', '\xfe' };
+
+    for (auto c : ascii)
+        bytes += { c, '\0' };
+
+    return bytes;
+}
+
 using UserKits = FreshSettingsTest;
 } // namespace
 
@@ -368,6 +379,8 @@ TEST_F (UserKits, AFileTheXmlParserWouldFailOnIsSetAsideAndKept)
         { "entities that refer to each other",
           "<!DOCTYPE PROPERTIES [<!ENTITY a \"x&a;x\"> <!ENTITY b \"&a;&a;\">]><PROPERTIES>" + kit + "&b;</PROPERTIES>" },
         { "malformed UTF-8 at the end", "<?xml version=\"1.0\"?><PROPERTIES>" + kit + "</PROPERTIES>\xf6" },
+        { "an instruction followed by text, in UTF-16",
+          asUtf16 ("<?xml version=\"1.0\"?><PROPERTIES>" + kit + "<?x?>text</PROPERTIES>") },
     };
 
     const auto aside = settingsFile().getSiblingFile ("Zazuro72T.settings.damaged");
@@ -398,6 +411,18 @@ TEST_F (UserKits, AFileTheXmlParserWouldFailOnIsSetAsideAndKept)
     juce::Array<juce::File> setAside;
     settingsFile().getParentDirectory().findChildFiles (setAside, juce::File::findFiles, false, "*.damaged");
     EXPECT_EQ (setAside.size(), 2);
+}
+
+TEST_F (UserKits, AFileSavedAsUtf16IsReadInPlace)
+{
+    const auto bytes = asUtf16 ("<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"popnum\" val=\"1\"/>"
+                                "<VALUE name=\"kitname0\" val=\"A\"/></PROPERTIES>");
+    settingsFile().getParentDirectory().createDirectory();
+    settingsFile().replaceWithData (bytes.data(), bytes.size());
+
+    MultiOutSynth engine;
+    EXPECT_EQ (listedKits (engine), (std::vector<juce::String> { "A" }));
+    EXPECT_FALSE (settingsFile().getSiblingFile ("Zazuro72T.settings.damaged").exists());
 }
 
 TEST_F (UserKits, TextTheFileCouldNotBeWrittenWithIsNeitherKeptNorSaved)
