@@ -5,23 +5,6 @@
 
 using namespace zazuro::test;
 
-namespace
-{
-std::vector<float> normalisedValues (juce::AudioProcessor& processor)
-{
-    std::vector<float> values;
-    for (auto* parameter : processor.getParameters())
-        values.push_back (parameter->getValue());
-    return values;
-}
-
-float parameterValue (MultiOutSynth& engine, const char* id)
-{
-    auto* parameter = engine.valueTreeState.getParameter (id);
-    return parameter->convertFrom0to1 (parameter->getValue());
-}
-} // namespace
-
 TEST (EditorPanel, OpensOnTheSelectedTracksPanelAlone)
 {
     MultiOutSynth engine;

@@ -11,7 +11,6 @@ using namespace zazuro::test;
 namespace
 {
 using Set = Editor::KitButtonSet;
-using Settings = std::map<juce::String, juce::String>;
 
 /** The eight components of the kit column, and in which sets each shows (normal, kit-name
     entry, delete acknowledgement). */
@@ -72,27 +71,6 @@ void click (Editor& editor, const std::string& name)
     FAIL() << "no kit button " << name;
 }
 
-/** Kits in slots 0 to count - 1, as an earlier run stored them: kit k is named "Kit <k + 1>",
-    gives track t the sample key number (k + t) % 12 and the note 40 + k + t. */
-Settings kitsOfAnEarlierRun (int count)
-{
-    const auto& keys = zazuro::sampleTable();
-    Settings settings { { "popnum", juce::String (count) } };
-
-    for (int k = 0; k < count; ++k)
-    {
-        settings["kitname" + juce::String (k)] = "Kit " + juce::String (k + 1);
-
-        for (int t = 0; t < 20; ++t)
-        {
-            settings[juce::String (k) + "tr" + juce::String (t)] = keys[(size_t) (k + t) % keys.size()].key;
-            settings[juce::String (k) + "note" + juce::String (t)] = juce::String (40 + k + t);
-        }
-    }
-
-    return settings;
-}
-
 /** The names of the kits on disk, slots 0 to "popnum" - 1. */
 std::vector<juce::String> storedNames()
 {
@@ -109,7 +87,7 @@ using KitColumn = FreshSettingsTest;
 //==============================================================================
 TEST_F (KitColumn, ClicksMoveBetweenTheThreeButtonSets)
 {
-    writeSettings (kitsOfAnEarlierRun (3));
+    writeSettings (storedKits (3));
     MultiOutSynth engine;
     auto editor = std::make_unique<Editor> (engine);
     MenuAnswers menus (engine);   // every menu dismissed
@@ -191,9 +169,9 @@ TEST_F (KitColumn, FactoryKitOneLoadsItsNamesAndAnyOtherChoiceOnlyRebuilds)
         click (engine.noteButtons[2]);     // note 50 for track 3
         engine.kitLabel.setText ("Mine", juce::dontSendNotification);
         const auto namesBefore = engine.sampleNames;
-        std::vector<juce::SynthesiserSound*> soundsBefore;
-        for (auto& synth : engine.synths)
-            soundsBefore.push_back (synth.getSound (0).get());
+        std::vector<juce::SynthesiserSound::Ptr> soundsBefore;
+        for (int track = 1; track <= 20; ++track)
+            soundsBefore.push_back (soundOf (engine, track));
 
         menus.pick (c.answer);
         click (editor, "Factory Kit");
@@ -212,7 +190,7 @@ TEST_F (KitColumn, FactoryKitOneLoadsItsNamesAndAnyOtherChoiceOnlyRebuilds)
             EXPECT_EQ (engine.nameLabels[i].getText(), name);
             EXPECT_EQ (engine.sampleButtons[i].getButtonText(), name);
             EXPECT_EQ (playedFrames (engine, (int) i + 1), framesOf (name));
-            EXPECT_NE (engine.synths[i].getSound (0).get(), soundsBefore[i]);   // every sound rebuilt
+            EXPECT_NE (soundOf (engine, (int) i + 1), soundsBefore[i]);   // every sound rebuilt
 
             // Notes are no part of a factory kit.
             const int note = i == 2 ? 50 : engine.defaultNotes[i];
@@ -277,7 +255,7 @@ TEST_F (KitColumn, SaveStoresTheCurrentKitInTheNextSlotUnlessTenAreStored)
         forgetSettings();
 
         if (stored > 0)
-            writeSettings (kitsOfAnEarlierRun (stored));
+            writeSettings (storedKits (stored));
 
         const auto earlier = settingsOnDisk();
         MultiOutSynth engine;
@@ -334,7 +312,7 @@ TEST_F (KitColumn, SaveStoresTheCurrentKitInTheNextSlotUnlessTenAreStored)
 //==============================================================================
 TEST_F (KitColumn, UserKitMakesTheChosenKitCurrentWithItsNotesOnTheNoteButtons)
 {
-    auto settings = kitsOfAnEarlierRun (3);
+    auto settings = storedKits (3);
     settings["2tr0"] = "Gong";     // no sample of ours: the track keeps its recording
     settings.erase ("2note5");     // absent: note 0
     settings["kitname2"] = "Third";
@@ -396,7 +374,7 @@ TEST_F (KitColumn, DeleteRemovesTheChosenKitAtOnceAndAcknowledges)
     {
         SCOPED_TRACE ("answer " + std::to_string (c.answer));
         forgetSettings();
-        const auto full = kitsOfAnEarlierRun (10);
+        const auto full = storedKits (10);
         writeSettings (full);
 
         MultiOutSynth engine;
@@ -449,7 +427,7 @@ TEST_F (KitColumn, DeleteRemovesTheChosenKitAtOnceAndAcknowledges)
 
 TEST_F (KitColumn, AWindowClosedWhileTheDeleteMenuIsOpenStillDeletesThePickedKit)
 {
-    writeSettings (kitsOfAnEarlierRun (3));
+    writeSettings (storedKits (3));
     MultiOutSynth engine;
     auto editor = std::make_unique<Editor> (engine);
 

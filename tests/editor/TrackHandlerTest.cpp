@@ -21,17 +21,12 @@ std::vector<juce::MidiMessage> queuedNotes (MultiOutSynth& engine)
     return notes;
 }
 
-juce::SynthesiserSound* soundOf (MultiOutSynth& engine, int track)
-{
-    return engine.synths[track - 1].getSound (0).get();
-}
-
 /** What a track shows and plays, to compare before and after a click. */
 struct TrackLook
 {
     juce::String sampleName, buttonText, labelText, noteText;
     int kitNote, trackNote;
-    juce::SynthesiserSound* sound;
+    juce::SynthesiserSound::Ptr sound;
 
     static TrackLook of (MultiOutSynth& e, int track)
     {
@@ -147,9 +142,9 @@ TEST (PadClicks, BuildAChangedPitchOnceBeforeTheNoteAndLeaveTheRendererNothingTo
     const auto renderBlock = [&] (juce::MidiBuffer midi = {}) { engine.processBlock (block, midi); };
 
     pit[4] = 3;
-    auto* before = soundOf (engine, 5);
+    const auto before = soundOf (engine, 5);
     click (engine.drumPads[4]);
-    auto* built = soundOf (engine, 5);
+    const auto built = soundOf (engine, 5);
 
     EXPECT_NE (built, before);
     EXPECT_EQ (engine.appliedPitch[4], 3);
@@ -169,7 +164,7 @@ TEST (PadClicks, BuildAChangedPitchOnceBeforeTheNoteAndLeaveTheRendererNothingTo
     juce::MidiBuffer midi;
     midi.addEvent (juce::MidiMessage::noteOn (1, 43, (juce::uint8) 100), 0);
     renderBlock (midi);
-    auto* builtByRenderer = soundOf (engine, 5);
+    const auto builtByRenderer = soundOf (engine, 5);
     EXPECT_NE (builtByRenderer, built);
     EXPECT_EQ (engine.appliedPitch[4], -2);
 
@@ -185,40 +180,31 @@ TEST (SampleButtons, NineItemsGiveTheTrackTheirRecordingAndTheOthersChangeNothin
     MenuAnswers menus (engine);
     click (engine.drumPads[4]);
 
-    struct Case
+    // The nine acting items among others, 58 twice; each acting item's key comes from the
+    // sample-menu table.
+    for (const int itemId : { 57, 11, 0, 12, 31, 71, 33, 51, 13, 52, 77, 53, 78, 58, 81, 58 })
     {
-        int itemId;
-        const char* key;     // nullptr: the item does not act
-    };
-
-    const Case cases[] {
-        { 57, "Cuica1" }, { 11, "Bdrum" }, { 0, nullptr }, { 12, "Surdo" }, { 31, "HiHat" }, { 71, nullptr },
-        { 33, "Crash" }, { 51, "Tamb" }, { 13, nullptr }, { 52, "Pand1" }, { 77, nullptr }, { 53, "Pand2" },
-        { 78, nullptr }, { 58, "Cuica2" }, { 81, nullptr }, { 58, "Cuica2" },
-    };
-
-    for (const auto& c : cases)
-    {
-        SCOPED_TRACE ("item " + std::to_string (c.itemId));
+        SCOPED_TRACE ("item " + std::to_string (itemId));
+        const char* const key = sampleMenuKey (itemId);     // nullptr: the item does not act
         auto expected = everyTrack (engine);
 
-        menus.pick (c.itemId);
+        menus.pick (itemId);
         click (engine.sampleButtons[4]);
 
         EXPECT_EQ (engine.fileMenuTrack, 5);
         ASSERT_FALSE (menus.shownItemCounts.empty());
         EXPECT_EQ (menus.shownItemCounts.back(), engine.sampleMenu.getNumItems());
 
-        if (c.key != nullptr)
+        if (key != nullptr)
         {
-            const auto recording = zazuro::findSample (c.key);
+            const auto recording = zazuro::findSample (key);
             EXPECT_EQ (engine.sampleData[4], recording.data);
             EXPECT_EQ (engine.sampleSize[4], recording.size);
-            EXPECT_EQ (playedFrames (engine, 5), framesOf (c.key));
+            EXPECT_EQ (playedFrames (engine, 5), framesOf (key));
 
             // Rebuilt, also when the track had that recording already.
             EXPECT_NE (soundOf (engine, 5), expected[4].sound);
-            expected[4] = { c.key, c.key, c.key, expected[4].noteText, 43, 43, soundOf (engine, 5) };
+            expected[4] = { key, key, key, expected[4].noteText, 43, 43, soundOf (engine, 5) };
         }
 
         EXPECT_EQ (everyTrack (engine), expected);
@@ -237,7 +223,7 @@ TEST (NoteButtons, DefaultGivesEachTrackItsDefaultNoteAndEveryNoteItemItsNote)
     {
         const auto i = (size_t) track - 1;
         click (engine.drumPads[i]);
-        auto* soundBefore = soundOf (engine, track);
+        const auto soundBefore = soundOf (engine, track);
         menus.pick (itemId);
         click (engine.noteButtons[i]);
 

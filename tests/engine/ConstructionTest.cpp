@@ -1,17 +1,11 @@
 // A freshly constructed engine: default kit, sounds and voices, components, settings file.
 #include "engine/Kits.h"
+#include "state/StateTestSupport.h"
 #include "support/OfflineEngine.h"
 
 #include "BinaryData.h"
 
-namespace
-{
-juce::File settingsFile()
-{
-    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
-               .getChildFile ("Zazuro72T/Zazuro72T.settings");
-}
-} // namespace
+using namespace zazuro::test;
 
 TEST (Construction, HoldsTheDefaultKitWithOneSoundAndThreeVoicesPerTrack)
 {
@@ -53,7 +47,7 @@ TEST (Construction, HoldsTheDefaultKitWithOneSoundAndThreeVoicesPerTrack)
     EXPECT_EQ (engine.sampleSize[0], Images::surdo1_wavSize);
     EXPECT_EQ (engine.sampleData[12], Images::crash_wav);
     EXPECT_EQ (engine.sampleSize[12], Images::crash_wavSize);
-    EXPECT_EQ (engine.lastSound, engine.synths[19].getSound (0));
+    EXPECT_EQ (engine.lastSound, soundOf (engine, 20));
 
     for (const auto& row : engine.userKitNotes)
         EXPECT_EQ (row, engine.defaultNotes);

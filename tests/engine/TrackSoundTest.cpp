@@ -33,11 +33,6 @@ juce::MemoryBlock makeWav (juce::uint32 sampleRate, juce::uint32 frames)
         out.writeShort (8000);
     return out.getMemoryBlock();
 }
-
-juce::SynthesiserSound::Ptr soundOf (MultiOutSynth& engine, int track)
-{
-    return engine.synths[track - 1].getSound (0);
-}
 } // namespace
 
 TEST (TrackSounds, RootNoteIsTheNoteMinusThePitchWithoutOverflow)

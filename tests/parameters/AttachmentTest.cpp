@@ -39,14 +39,6 @@ struct ControlSet
     }
 };
 
-std::array<float, 221> normalisedValues (juce::AudioProcessor& processor)
-{
-    std::array<float, 221> values {};
-    for (int i = 0; i < 221; ++i)
-        values[(size_t) i] = processor.getParameters()[i]->getValue();
-    return values;
-}
-
 /** Moves a control the way a user would: a slider to another legal value, a button toggled. */
 void moveControl (juce::Component& control)
 {
@@ -79,9 +71,9 @@ TEST (Attachments, MovingControlKChangesParameterKAlone)
     for (int k = 0; k < 221; ++k)
     {
         SCOPED_TRACE ("control " + std::to_string (k));
-        const auto before = normalisedValues (processor);
+        const auto before = zazuro::test::normalisedValues (processor);
         moveControl (controls.control (k));
-        auto after = normalisedValues (processor);
+        auto after = zazuro::test::normalisedValues (processor);
 
         EXPECT_NE (after[(size_t) k], before[(size_t) k]);
         after[(size_t) k] = before[(size_t) k];
@@ -135,10 +127,10 @@ TEST (Attachments, OnlyTheLatestSetFollowsAndDrivesTheParameters)
     first.attachTo (processor.pluginParameters);
     second.attachTo (processor.pluginParameters);
 
-    const auto before = normalisedValues (processor);
+    const auto before = zazuro::test::normalisedValues (processor);
     for (int k = 0; k < 221; ++k)
         moveControl (first.control (k));
-    EXPECT_EQ (normalisedValues (processor), before);
+    EXPECT_EQ (zazuro::test::normalisedValues (processor), before);
 
     zazuro::test::setPlainValue (*processor.valueTreeState.getParameter ("vol2"), 0.3f);
     EXPECT_NEAR (second.volSliders[1].getValue(), 0.3, 1.0e-6);
@@ -162,9 +154,9 @@ TEST (Attachments, DetachedControlsAndParametersGoTheirOwnWays)
     zazuro::test::setPlainValue (*processor.valueTreeState.getParameter ("pan1"), 0.0f);
     EXPECT_DOUBLE_EQ (controls.pannSliders[0].getValue(), 0.5);
 
-    const auto before = normalisedValues (processor);
+    const auto before = zazuro::test::normalisedValues (processor);
     moveControl (controls.control (5));
-    EXPECT_EQ (normalisedValues (processor), before);
+    EXPECT_EQ (zazuro::test::normalisedValues (processor), before);
 }
 
 TEST (Attachments, ChangeFromAnotherThreadReachesTheControlLaterOnTheMessageThread)

@@ -5,21 +5,16 @@ using namespace zazuro::test;
 
 TEST (SampleMenu, NineItemsGiveTheTrackTheirRecordingUnderItsKey)
 {
-    const struct { int id; const char* key; } acting[] {
-        { 11, "Bdrum" }, { 12, "Surdo" }, { 31, "HiHat" }, { 33, "Crash" }, { 51, "Tamb" },
-        { 52, "Pand1" }, { 53, "Pand2" }, { 57, "Cuica1" }, { 58, "Cuica2" },
-    };
-
     MultiOutSynth engine;
     MenuAnswers menus (engine);
     engine.kitNotes[4] = 60;
     engine.pluginParameters.pit[4] = 2;
 
-    for (const auto& c : acting)
+    for (const auto& c : sampleMenuItems)
     {
         SCOPED_TRACE (c.key);
         const auto others = engine.sampleNames;
-        const auto soundBefore = engine.synths[4].getSound (0);
+        const auto soundBefore = soundOf (engine, 5);
         engine.fileMenuTrack = 5;
         menus.pick (c.id);
         engine.openFileMenu();
@@ -30,7 +25,7 @@ TEST (SampleMenu, NineItemsGiveTheTrackTheirRecordingUnderItsKey)
         EXPECT_EQ (engine.chosenSampleName, c.key);
         EXPECT_EQ (engine.chosenSampleData, zazuro::findSample (c.key).data);
         EXPECT_EQ (engine.chosenSampleSize, zazuro::findSample (c.key).size);
-        EXPECT_NE (engine.synths[4].getSound (0), soundBefore);
+        EXPECT_NE (soundOf (engine, 5), soundBefore);
         EXPECT_EQ (playedFrames (engine, 5), framesOf (c.key));
         EXPECT_TRUE (answersOnlyTo (engine, 5, 60));
 
@@ -50,7 +45,7 @@ TEST (SampleMenu, OtherItemsADismissalAndAnAnswerTheMenuLacksChangeNothing)
     engine.fileMenuTrack = 5;
     menus.pick (57);
     engine.openFileMenu();
-    const auto sound = engine.synths[4].getSound (0);
+    const auto sound = soundOf (engine, 5);
 
     for (int id : { 0, 71, 77, 78, 81, 13, 211, 788, 1, 999 })
     {
@@ -60,7 +55,7 @@ TEST (SampleMenu, OtherItemsADismissalAndAnAnswerTheMenuLacksChangeNothing)
 
         EXPECT_EQ (engine.sampleNames[4], "Cuica1");
         EXPECT_EQ (engine.chosenSampleName, "Cuica1");
-        EXPECT_EQ (engine.synths[4].getSound (0), sound);
+        EXPECT_EQ (soundOf (engine, 5), sound);
     }
 
     // A pick for no track keeps only the choice.
@@ -89,7 +84,7 @@ TEST (NoteChange, GivesTheTrackTheNoteRebuildsItAndNamesIt)
         SCOPED_TRACE (juce::String (c.track) + " " + juce::String (c.note));
         const auto i = (size_t) c.track - 1;
         engine.pluginParameters.pit[i] = -3;
-        const auto soundBefore = engine.synths[i].getSound (0);
+        const auto soundBefore = soundOf (engine, c.track);
         engine.noteMenuTrack = c.track;
         engine.currentNote = c.note;
         engine.changenote();
@@ -97,7 +92,7 @@ TEST (NoteChange, GivesTheTrackTheNoteRebuildsItAndNamesIt)
         EXPECT_EQ (engine.trackNote[i], c.note);
         EXPECT_EQ (engine.kitNotes[i], c.note);
         EXPECT_EQ (engine.noteButtons[i].getButtonText(), c.name);
-        EXPECT_NE (engine.synths[i].getSound (0), soundBefore);
+        EXPECT_NE (soundOf (engine, c.track), soundBefore);
         EXPECT_TRUE (answersOnlyTo (engine, c.track, c.note));
     }
 

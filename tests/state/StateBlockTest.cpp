@@ -50,11 +50,6 @@ juce::MemoryBlock editedBlock (MultiOutSynth& engine, const std::map<juce::Strin
     return blockOf (xml->toString (juce::XmlElement::TextFormat().singleLine()));
 }
 
-float parameterValue (MultiOutSynth& engine, const juce::String& id)
-{
-    return engine.valueTreeState.getRawParameterValue (id)->load();
-}
-
 float fieldValue (MultiOutSynth& engine, const juce::String& id)
 {
     for (int i = 0; i < zazuro::numParameters; ++i)
@@ -190,7 +185,7 @@ TEST (StateBlock, ABlockItCannotUseChangesNothingButStillRebuildsTheSounds)
         MultiOutSynth engine;
         changeKit (engine);
         engine.pluginParameters.apvts->getParameter ("vol3")->setValueNotifyingHost (0.25f);
-        const auto soundBefore = engine.synths[0].getSound (0);
+        const auto soundBefore = soundOf (engine, 1);
         const auto namesBefore = engine.sampleNames;
 
         restore (engine, c.block);
@@ -199,7 +194,7 @@ TEST (StateBlock, ABlockItCannotUseChangesNothingButStillRebuildsTheSounds)
         EXPECT_EQ (engine.kitNotes[4], 70);
         EXPECT_EQ (engine.kitLabel.getText(), "Ensaio");
         EXPECT_FLOAT_EQ (parameterValue (engine, "vol3"), 0.25f);
-        EXPECT_NE (engine.synths[0].getSound (0), soundBefore);   // rebuilt all the same
+        EXPECT_NE (soundOf (engine, 1), soundBefore);   // rebuilt all the same
         EXPECT_EQ (playedFrames (engine, 2), framesOf ("Crash"));
     }
 }
@@ -318,7 +313,7 @@ TEST (StateBlock, ABlockWithoutTheKitAttributesEmptiesTheNamesWithoutRebuilding)
     auto xml = xmlOf (stateOf (engine));
     engine.pluginParameters.apvts->getParameter ("vol7")->setValueNotifyingHost (1.0f);
     changeKit (engine);
-    const auto soundBefore = engine.synths[0].getSound (0);
+    const auto soundBefore = soundOf (engine, 1);
 
     for (const auto& name : engineAttributeOrder())
         xml->removeAttribute (name);
@@ -334,7 +329,7 @@ TEST (StateBlock, ABlockWithoutTheKitAttributesEmptiesTheNamesWithoutRebuilding)
     }
 
     EXPECT_EQ (engine.kitLabel.getText(), "");
-    EXPECT_EQ (engine.synths[0].getSound (0), soundBefore);
+    EXPECT_EQ (soundOf (engine, 1), soundBefore);
     EXPECT_EQ (engine.trackNote[4], 70);                          // not rebuilt: the old note
     EXPECT_EQ (engine.nameLabels[1].getText(), "Crash");         // and the old names
     EXPECT_EQ (engine.noteButtons[4].getButtonText(), "A#4");

@@ -1,9 +1,12 @@
 #pragma once
 
+#include "engine/Kits.h"
 #include "engine/MultiOutSynth.h"
+#include "support/TestProcessor.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <deque>
 #include <map>
 #include <string>
@@ -62,10 +65,13 @@ protected:
     void TearDown() override { forgetSettings(); }
 };
 
+/** The keys and values of a settings file. */
+using Settings = std::map<juce::String, juce::String>;
+
 /** The keys and values of the settings file on disk, read with the framework's XML parser. */
-inline std::map<juce::String, juce::String> settingsOnDisk()
+inline Settings settingsOnDisk()
 {
-    std::map<juce::String, juce::String> values;
+    Settings values;
 
     if (auto xml = juce::parseXML (settingsFile()))
         for (auto* e : xml->getChildWithTagNameIterator ("VALUE"))
@@ -75,7 +81,7 @@ inline std::map<juce::String, juce::String> settingsOnDisk()
 }
 
 /** Writes a settings file holding exactly these keys, as the framework writes one. */
-inline void writeSettings (const std::map<juce::String, juce::String>& values)
+inline void writeSettings (const Settings& values)
 {
     juce::XmlElement root ("PROPERTIES");
 
@@ -88,6 +94,34 @@ inline void writeSettings (const std::map<juce::String, juce::String>& values)
 
     settingsFile().getParentDirectory().createDirectory();
     ASSERT_TRUE (root.writeTo (settingsFile()));
+}
+
+/** Kits in slots 0 to count - 1, as an earlier run stored them, and "popnum" as given: kit k
+    is named "Kit <k + 1>", gives track t the sample key number (k + t) % 12 of the sample table
+    (Surdo, Bdrum, Tamb ...) and the note 40 + k + t. */
+inline Settings storedKits (int count, const juce::String& popnum)
+{
+    const auto& keys = zazuro::sampleTable();
+    Settings settings { { "popnum", popnum } };
+
+    for (int k = 0; k < count; ++k)
+    {
+        settings["kitname" + juce::String (k)] = "Kit " + juce::String (k + 1);
+
+        for (int t = 0; t < 20; ++t)
+        {
+            settings[juce::String (k) + "tr" + juce::String (t)] = keys[(size_t) (k + t) % keys.size()].key;
+            settings[juce::String (k) + "note" + juce::String (t)] = juce::String (40 + k + t);
+        }
+    }
+
+    return settings;
+}
+
+/** The same kits with "popnum" giving their number. */
+inline Settings storedKits (int count)
+{
+    return storedKits (count, juce::String (count));
 }
 
 /** A state block built byte by byte: magic, length field, text, 0. */
@@ -146,18 +180,41 @@ inline int framesOf (const juce::String& key)
     return frames.at (key);
 }
 
+/** The items of the sample menu that give a track a recording, with the key of each. Every
+    other item id gives none. */
+struct SampleMenuItem
+{
+    int id;
+    const char* key;
+};
+
+inline const std::array<SampleMenuItem, 9> sampleMenuItems { {
+    { 11, "Bdrum" }, { 12, "Surdo" }, { 31, "HiHat" }, { 33, "Crash" }, { 51, "Tamb" },
+    { 52, "Pand1" }, { 53, "Pand2" }, { 57, "Cuica1" }, { 58, "Cuica2" },
+} };
+
+/** The key a sample-menu item gives a track, or nullptr for an item that gives none. */
+inline const char* sampleMenuKey (int itemId)
+{
+    for (const auto& item : sampleMenuItems)
+        if (item.id == itemId)
+            return item.key;
+
+    return nullptr;
+}
+
 /** The number of frames the sound of a track (1 to 20) plays: the sampler keeps 4 frames of
     silence after the recording. */
 inline int playedFrames (MultiOutSynth& engine, int track)
 {
-    auto* sound = dynamic_cast<juce::SamplerSound*> (engine.synths[track - 1].getSound (0).get());
+    auto* sound = dynamic_cast<juce::SamplerSound*> (soundOf (engine, track).get());
     return sound != nullptr ? sound->getAudioData()->getNumSamples() - 4 : -1;
 }
 
 /** True when the sound of a track (1 to 20) answers to this note and no other. */
 inline bool answersOnlyTo (MultiOutSynth& engine, int track, int note)
 {
-    auto sound = engine.synths[track - 1].getSound (0);
+    auto sound = soundOf (engine, track);
 
     for (int n = 0; n < 128; ++n)
         if (sound->appliesToNote (n) != (n == note))

@@ -9,31 +9,6 @@ using namespace zazuro::test;
 
 namespace
 {
-using Settings = std::map<juce::String, juce::String>;
-
-const char* const someKeys[] { "Surdo", "Bdrum", "Tamb", "Crash", "HiHat" };
-
-/** The keys of `count` kits named "Kit 1", "Kit 2" ... in slots 0 onwards, with "popnum". */
-Settings storedKits (int count, const juce::String& popnum)
-{
-    Settings settings { { "popnum", popnum } };
-
-    for (int k = 0; k < count; ++k)
-    {
-        settings["kitname" + juce::String (k)] = "Kit " + juce::String (k + 1);
-
-        for (int t = 0; t < 20; ++t)
-        {
-            settings[juce::String (k) + "tr" + juce::String (t)] = someKeys[(k + t) % 5];
-            settings[juce::String (k) + "note" + juce::String (t)] = juce::String (40 + k + t);
-        }
-    }
-
-    return settings;
-}
-
-Settings storedKits (int count) { return storedKits (count, juce::String (count)); }
-
 /** Slot k of the file: its name, then its 20 sample names and notes. */
 std::vector<juce::String> slotOnDisk (const Settings& file, int k)
 {
@@ -296,7 +271,7 @@ TEST_F (UserKits, LoadingAKitGivesTheTracksItsSamplesNotesAndName)
     writeSettings (file);
 
     MultiOutSynth engine;
-    const auto soundBefore = engine.synths[4].getSound (0);
+    const auto soundBefore = soundOf (engine, 5);
     engine.retrievePop();
     engine.retrieveKit();
     ASSERT_TRUE (engine.loadUserKit (3));
@@ -307,7 +282,7 @@ TEST_F (UserKits, LoadingAKitGivesTheTracksItsSamplesNotesAndName)
     EXPECT_EQ (engine.nameLabels[4].getText(), "Marimba");
     EXPECT_EQ (engine.sampleNames[4], "Marimba");
     EXPECT_EQ (playedFrames (engine, 5), framesOf ("Pand2"));   // keeps its recording
-    EXPECT_NE (engine.synths[4].getSound (0), soundBefore);
+    EXPECT_NE (soundOf (engine, 5), soundBefore);
 
     for (int t = 0; t < 20; ++t)
     {
