@@ -1,5 +1,6 @@
 // Entry point of every test binary: a private HOME, so that no real settings file is read or
-// written, and JUCE's GUI and message manager initialised for the whole run.
+// written, no display unless one is named, and JUCE's GUI and message manager initialised for
+// the whole run.
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -15,6 +16,12 @@ int main (int argc, char** argv)
         std::perror ("cannot make a temporary HOME");
         return 2;
     }
+
+    // With no display named, the framework would try display :0, where another test's virtual
+    // display may come and go during the run and take this binary down with it. A name that
+    // names no display keeps a headless run headless.
+    if (const char* display = std::getenv ("DISPLAY"); display == nullptr || *display == '\0')
+        setenv ("DISPLAY", ":headless", 1);
 
     int result = 0;
     {
