@@ -18,10 +18,11 @@ packages=(
     lv2-dev lilv-utils
     # The fuzz target: clang and its libFuzzer and sanitizer runtimes.
     clang libclang-rt-14-dev
-    # Windows under test: a virtual display (Xvfb, xvfb-run with xauth), a window manager,
+    # Windows under test (scripts/x_session.sh): a virtual display (Xvfb), a window manager,
     # and xdotool to find windows and press on them.
-    xvfb xauth openbox xdotool
-    # scripts/screenshot.sh grabs the window with ImageMagick's import.
+    xvfb openbox xdotool
+    # ImageMagick's import grabs a window: the picture scripts/screenshot.sh writes, and what
+    # the standalone session test waits to see on the screen.
     imagemagick
 )
 

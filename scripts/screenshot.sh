@@ -1,31 +1,23 @@
 #!/usr/bin/env bash
 # Starts the standalone app on a virtual display with a window manager, under a temporary
-# HOME, and writes a screenshot of its window: scripts/screenshot.sh <app> <out.png> [seconds]
+# HOME, and writes a screenshot of its window once the app has drawn it:
+#   scripts/screenshot.sh <app> <out.png> [seconds]
+# seconds: the longest it waits for each of: the window to show, to take the editor's size,
+# and to be drawn (default 30).
 set -euo pipefail
-source "$(dirname "$0")/need.sh"
-need Xvfb xvfb
-need openbox openbox
-need xdotool xdotool
-need import imagemagick
+source "$(dirname "$0")/x_session.sh"
+need convert imagemagick
 
 app=$1
 out=$2
-wait_seconds=${3:-4}
+wait_seconds=${3:-30}
 
-home=$(mktemp -d)
-display=:$((90 + RANDOM % 100))
-Xvfb "$display" -screen 0 1280x900x24 -nolisten tcp > /dev/null 2>&1 &
-xvfb=$!
-cleanup() { kill "$app_pid" "$wm" "$xvfb" 2> /dev/null || true; rm -rf "$home"; }
-trap cleanup EXIT
-sleep 1
-DISPLAY=$display openbox > /dev/null 2>&1 &
-wm=$!
-sleep 1
-HOME=$home DISPLAY=$display "$app" > /dev/null 2>&1 &
-app_pid=$!
-sleep "$wait_seconds"
+# The grabs go to the session's folder, so that a failed run leaves <out.png> as it was.
+grab=$home/window.png
 
-window=$(DISPLAY=$display xdotool search --sync --onlyvisible --name Zazuro72 | head -n 1)
-DISPLAY=$display import -window "$window" "$out"
+start_display
+start_app "$app" "$wait_seconds"
+wait_until "$wait_seconds" window_is_laid_out || fail "the window never reached the editor's size"
+wait_until "$wait_seconds" window_drawn "$grab" || fail "the app did not draw its window"
+convert "$grab" "$out"
 echo "wrote $out"

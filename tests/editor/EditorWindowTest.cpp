@@ -2,6 +2,8 @@
 // window's peer. Runs only on the virtual display that run_under_xvfb.sh provides.
 #include "editor/EditorTestSupport.h"
 
+#include <algorithm>
+
 using namespace zazuro::test;
 
 namespace
@@ -37,8 +39,9 @@ struct PadClicks : juce::Button::Listener
     std::vector<Click> clicks;
 };
 
-/** Runs xdotool with these arguments and keeps the message loop going until it is done. */
-bool xdotool (const juce::StringArray& arguments)
+/** Runs xdotool with these arguments and keeps the message loop going until it is done; stops
+    it and fails when it takes longer than the time given. */
+bool xdotool (const juce::StringArray& arguments, int timeoutMs = 5000)
 {
     juce::StringArray command { "xdotool" };
     command.addArray (arguments);
@@ -47,21 +50,45 @@ bool xdotool (const juce::StringArray& arguments)
     if (! process.start (command))
         return false;
 
-    return pumpMessagesUntil ([&] { return ! process.isRunning(); }, 5000) && process.getExitCode() == 0;
+    if (! pumpMessagesUntil ([&] { return ! process.isRunning(); }, timeoutMs))
+    {
+        process.kill();
+        return false;
+    }
+
+    return process.getExitCode() == 0;
 }
 bool onVirtualDisplay()
 {
     return juce::SystemStats::getEnvironmentVariable ("ZAZURO_EDITOR_WINDOW_TEST", {}).isNotEmpty();
 }
 
-/** Puts the editor in a window of its own and waits until the window manager has shown it. */
+/** Puts the editor in a window of its own and waits until the window manager has shown it: the
+    window becomes viewable only once the manager has placed it in a frame and mapped that. */
 juce::ComponentPeer* showInWindow (Editor& editor)
 {
     editor.setTopLeftPosition (40, 40);
     editor.addToDesktop (0);
     editor.setVisible (true);
-    pumpMessages (500);   // the window manager maps and places the window
-    return editor.isShowing() ? editor.getPeer() : nullptr;
+
+    auto* peer = editor.getPeer();
+
+    if (peer == nullptr)
+        return nullptr;
+
+    // A title of its own lets xdotool find this window and wait until it is viewable.
+    const juce::String title ("Zazuro72 window test");
+    peer->setTitle (title);
+
+    if (! xdotool ({ "search", "--sync", "--onlyvisible", "--name", "^" + title + "$" }, 30000))
+        return nullptr;
+
+    return editor.isShowing() ? peer : nullptr;
+}
+
+bool anyPadDown (MultiOutSynth& engine)
+{
+    return std::any_of (engine.drumPads.begin(), engine.drumPads.end(), [] (auto& pad) { return pad.isDown(); });
 }
 } // namespace
 
@@ -95,8 +122,10 @@ TEST (EditorWindow, APressOnAPadReachesThatPadAtMouseDown)
                                 "mousedown", "1" }));
         EXPECT_TRUE (pumpMessagesUntil ([&] { return ! pads.clicks.empty(); }, 3000));
 
+        // A click at the release would come while the pad handles it, so once no pad is down
+        // any such click has been recorded.
         ASSERT_TRUE (xdotool ({ "mouseup", "1" }));
-        pumpMessages (100);
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return ! anyPadDown (engine); }, 3000));
 
         // One click, at the press: releasing the button triggers nothing more.
         ASSERT_EQ (pads.clicks.size(), 1u);

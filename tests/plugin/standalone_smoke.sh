@@ -2,7 +2,7 @@
 # The standalone app starts under Xvfb, with a window manager and without a sound card, shows
 # its window and keeps running. Usage: standalone_smoke.sh <path to the standalone app>
 set -euo pipefail
-source "$(dirname "$0")/standalone_session.sh"
+source "$(dirname "$0")/../../scripts/x_session.sh"
 
 start_display
 start_app "$1"
