@@ -29,7 +29,8 @@ zazuro_add_gtest(engine_tests
     tests/engine/TablesTest.cpp
     tests/engine/TrackSoundTest.cpp
     tests/engine/RendererTest.cpp
-    tests/engine/InterfaceTest.cpp)
+    tests/engine/InterfaceTest.cpp
+    tests/engine/CrossThreadTest.cpp)
 
 # Replaces the global allocation functions, so it is a binary of its own.
 zazuro_add_gtest(engine_allocation_tests tests/engine/AllocationTest.cpp)
@@ -50,6 +51,7 @@ set_tests_properties(EditorWindow.PressesReachThePadsThroughTheWindow PROPERTIES
 zazuro_add_gtest(state_tests
     tests/state/StateBlockTest.cpp
     tests/state/UserKitStoreTest.cpp
+    tests/state/KitFileTest.cpp
     tests/state/SampleAndNoteTest.cpp)
 
 zazuro_add_gtest(resources_tests tests/resources/ResourcesTest.cpp ${ZAZURO_RESGEN_SOURCES})

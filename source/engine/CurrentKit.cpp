@@ -21,7 +21,7 @@ void MultiOutSynth::publishKit()
 
 void MultiOutSynth::showStagedKit()
 {
-    JUCE_ASSERT_MESSAGE_THREAD
+    JUCE_ASSERT_MESSAGE_MANAGER_IS_LOCKED
     const juce::ScopedLock lock (kitLock);
 
     if (shownGeneration == publishedGeneration)

@@ -57,11 +57,22 @@ MultiOutSynth::MultiOutSynth()
     for (auto& synth : synths)
         for (int v = 0; v < voicesPerTrack; ++v)
             synth.addVoice (new juce::SamplerVoice());
+
+    // Built whole: the message thread may now run what the components posted.
+    MessageThreadGuard::unlock();
 }
 
-// The members go in reverse order: the tracks first, then the settings file (which writes any
-// change still pending), and the keyboard component before the keyboard state it listens to.
-MultiOutSynth::~MultiOutSynth() = default;
+// The members go in reverse order: the tracks first, then the settings file, and the keyboard
+// component before the keyboard state it listens to. Off the message thread, the message
+// manager stays locked until the last of them is gone.
+MultiOutSynth::~MultiOutSynth()
+{
+    MessageThreadGuard::lockUnlessOnMessageThread();
+
+    // A change still pending is written here, where a file that did not load is kept aside
+    // first, rather than by the settings holder as it goes.
+    writeUserSettingsNow();
+}
 
 void MultiOutSynth::applyDefaultKit()
 {

@@ -3,6 +3,7 @@
 #include "common/RelaxedAtomic.h"
 #include "engine/CurrentKit.h"
 #include "engine/Kits.h"
+#include "engine/MessageThreadGuard.h"
 #include "engine/NoteNames.h"
 #include "engine/Track.h"
 #include "parameters/PluginParameters.h"
@@ -17,11 +18,13 @@
     settings file, and the on-screen components the editor shows (pads, name labels, note and
     sample buttons, kit-name field, labels, keyboard), which outlive any editor.
 
-    Threads: constructed, destroyed and given its components, menus and kits on the message
-    thread; processBlock runs on the audio thread; updateTrackProperties may come from any
-    host thread. A track's sound is rebuilt on either thread (see updateReader).
+    Threads: given its components, menus and kits on the message thread; constructed and
+    destroyed there, or on a host's thread while it holds the message manager's lock (the
+    guard base); processBlock runs on the audio thread; updateTrackProperties may come from
+    any host thread. A track's sound is rebuilt on either thread (see updateReader).
 */
-class MultiOutSynth : public juce::AudioProcessor,
+class MultiOutSynth : private zazuro::MessageThreadGuard,
+                      public juce::AudioProcessor,
                       public juce::Component,
                       public juce::MidiKeyboardState::Listener
 {
@@ -136,7 +139,9 @@ public:
     // once, so neither instance loses a kit the other stored.
 
     /** Reloads the file as above (a file the XML parser cannot read without harm is moved
-        aside to "Zazuro72T.settings.damaged", and this instance goes on with what it knows),
+        aside to "Zazuro72T.settings.damaged", and this instance goes on with what it knows;
+        one that does not load is left in place until this instance writes the file, which
+        keeps a copy of it aside first),
         then reads "popnum" and the names of the stored kits (at most 10; a negative or
         non-numeric count is 0) into userKitNames, and rebuilds userKitMenu with item k + 1
         for slot k. */
@@ -148,7 +153,8 @@ public:
     /** Stores the current kit as a new user kit named by kitNameEditor's text, in slot
         "popnum", and writes the file at once. Returns false, having written nothing, when
         "popnum" is outside 0 to 9 (ten kits are stored, or the file is damaged), or when the
-        name or a sample name is text the file's XML writer cannot take (see parsesSafely). */
+        name is text the file's XML writer cannot take (see parsesSafely); a sample name it
+        cannot take is stored as an empty one. */
     bool saveUserKit();
 
     /** Removes the kit of userKitMenu item menuId (1 to 10) as retrievePop and retrieveKit
@@ -288,6 +294,13 @@ private:
     // User-kit store (UserKitStore.cpp).
     juce::PropertiesFile& userSettings();
     void reloadUserSettings();
+
+    /** Writes the file, having first kept a file on disk that did not load aside as
+        "Zazuro72T.settings.damaged" (see keepCopyAside); writes nothing when that fails. */
+    bool writeUserSettings();
+
+    /** writeUserSettings() when a change is pending. Every change of the store is written
+        through here at once, so the framework's delayed save finds nothing left to write. */
     bool writeUserSettingsNow();
 
     MenuAnswerer menuAnswerer;

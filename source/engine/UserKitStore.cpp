@@ -6,9 +6,8 @@
 #include "common/DecimalText.h"
 #include "common/XmlText.h"
 #include "engine/MultiOutSynth.h"
+#include "engine/SettingsFile.h"
 
-#include <algorithm>
-#include <cstring>
 
 namespace zazuro
 {
@@ -77,71 +76,38 @@ int storedKitCount (const juce::PropertySet& settings)
     return zazuro::storedInt (settings, zazuro::storeKeys::kitCount, 0);
 }
 
-/** True when the framework reads the settings file without harm. It reads a binary file
-    ("PROP" or "CPRP" first) as binary, UTF-16 text converted to UTF-8, and any other text
-    (after a UTF-8 byte-order mark) as raw bytes, straight into its XML parser. */
-bool fileParsesSafely (const juce::File& file)
+/** Gives both of the framework's copies of the file (it opens it a second time as the
+    "common" settings, and looks there for keys the user settings lack) these values. */
+void adoptValues (juce::ApplicationProperties& properties, const juce::StringPairArray& values)
 {
-    juce::MemoryBlock bytes;
-    file.loadFileAsData (bytes);
-    const auto* text = static_cast<const char*> (bytes.getData());
-    auto size = (int) bytes.getSize();
+    const auto file = properties.getUserSettings()->getFile();
 
-    if (size >= 4 && (std::memcmp (text, "PROP", 4) == 0 || std::memcmp (text, "CPRP", 4) == 0))
-        return true;
-
-    if (size > 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (text)
-                     || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (text)))
-        return zazuro::parsesSafely (juce::String::createStringFromData (text, size));
-
-    if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (text))
-    {
-        text += 3;
-        size -= 3;
-    }
-
-    return zazuro::parsesSafely (text, size);
-}
-
-/** Moves a settings file that the framework's parser cannot read without harm to a sibling
-    named ".damaged", where the user's data stays, and says whether it did. */
-bool setAsideIfDamaged (const juce::File& file)
-{
-    if (! file.existsAsFile() || fileParsesSafely (file))
-        return false;
-
-    file.moveFileTo (file.getSiblingFile (file.getFileName() + ".damaged").getNonexistentSibling());
-    return true;
-}
-
-/** Forgets values that the framework would hang or crash on when it writes the file, which
-    parses every value as XML. The file keeps them until the next write. */
-void dropDamagedValues (juce::PropertySet* settings)
-{
-    if (settings == nullptr)
-        return;
-
-    auto& values = settings->getAllProperties();
-
-    for (int i = values.size(); --i >= 0;)
-        if (! zazuro::parsesSafely (values.getAllValues()[i]))
-            values.remove (i);
+    for (auto* set : { properties.getUserSettings(), properties.getCommonSettings (false) })
+        if (set != nullptr && set->getFile() == file)
+            set->getAllProperties() = values;
 }
 } // namespace
 
 void MultiOutSynth::setUpSettingsFile()
 {
+    using State = zazuro::SettingsOnDisk::State;
     const auto options = zazuro::userSettingsOptions();
-    setAsideIfDamaged (options.getDefaultFile());
+    const auto file = options.getDefaultFile();
+    auto onDisk = zazuro::readSettingsFile (file);
+
+    // The framework parses the file as it opens it; one it would hang or crash on goes first.
+    if (onDisk.state == State::unsafe && zazuro::moveAside (file))
+        onDisk = {};
+
     appProperties.setStorageParameters (options);
 
     // The file is only created here; its user kits are read when the editor asks for them.
-    if (auto* settings = appProperties.getUserSettings())
+    if (appProperties.getUserSettings() != nullptr)
     {
-        dropDamagedValues (settings);
-        dropDamagedValues (appProperties.getCommonSettings (false));
+        // What the framework read is replaced by a reading of the whole file.
+        adoptValues (appProperties, onDisk.values);
 
-        if (const auto file = settings->getFile(); ! file.existsAsFile())
+        if (! file.existsAsFile())
             file.create();
     }
 }
@@ -153,38 +119,58 @@ juce::PropertiesFile& MultiOutSynth::userSettings()
 
 void MultiOutSynth::reloadUserSettings()
 {
-    auto& settings = userSettings();
+    using State = zazuro::SettingsOnDisk::State;
 
     // This instance's pending changes go out first. When they cannot be written, the store
     // goes on from memory rather than dropping them.
-    if (! settings.saveIfNeeded())
+    if (! writeUserSettingsNow())
         return;
 
-    // A damaged file is replaced by what this instance knows, and one that cannot be read
-    // just now (mid-way through an edit by hand) leaves it; a missing one means no kits.
-    if (setAsideIfDamaged (settings.getFile()))
+    const auto file = userSettings().getFile();
+    const auto onDisk = zazuro::readSettingsFile (file);
+
+    switch (onDisk.state)
     {
-        settings.save();
-        return;
+        case State::missing:
+        case State::loaded:
+            adoptValues (appProperties, onDisk.values);
+            break;
+
+        case State::unsafe:
+            // Moved aside and replaced by what this instance knows.
+            if (zazuro::moveAside (file))
+                writeUserSettings();
+            break;
+
+        case State::empty:
+        case State::unloadable:
+        case State::unreadable:
+            // One that cannot be read just now (mid-way through an edit by hand) is left as it
+            // is, and reads as no change: this instance goes on with what it knows.
+            break;
+    }
+}
+
+bool MultiOutSynth::writeUserSettings()
+{
+    auto& settings = userSettings();
+    const auto onDisk = zazuro::readSettingsFile (settings.getFile());
+
+    // A file that did not load is never written over before its bytes are kept aside. When
+    // they cannot be kept, the change is not written at all, and leaves the framework's queue
+    // too, so that its delayed save and its save at the end cannot write it either.
+    if (onDisk.holdsDataThatDidNotLoad() && ! zazuro::keepCopyAside (settings.getFile(), onDisk.bytes))
+    {
+        settings.setNeedsToBeSaved (false);
+        return false;
     }
 
-    juce::PropertiesFile onDisk (settings.getFile(), zazuro::userSettingsOptions());
-
-    if (! onDisk.isValidFile() && onDisk.getFile().exists())
-        return;
-
-    dropDamagedValues (&onDisk);
-
-    // The framework opens the same file a second time as the "common" settings and looks
-    // there for keys the user settings lack; that copy must not be older either.
-    for (auto* set : { &settings, appProperties.getCommonSettings (false) })
-        if (set != nullptr && set->getFile() == settings.getFile())
-            set->getAllProperties() = onDisk.getAllProperties();
+    return settings.save();
 }
 
 bool MultiOutSynth::writeUserSettingsNow()
 {
-    return userSettings().saveIfNeeded();
+    return ! userSettings().needsToBeSaved() || writeUserSettings();
 }
 
 void MultiOutSynth::retrievePop()
@@ -235,17 +221,19 @@ bool MultiOutSynth::saveUserKit()
     // The file could not be written with such a name: the framework would hang on it.
     const auto name = kitNameEditor.getText();
 
-    if (! zazuro::parsesSafely (name)
-        || ! std::all_of (sampleNames.begin(), sampleNames.end(), [] (const auto& n) { return zazuro::parsesSafely (n); }))
+    if (! zazuro::parsesSafely (name))
         return false;
 
     const auto k = (size_t) slot;
     userKitNames[k] = name;
     settings.setValue (zazuro::storeKeys::kitCount, slot + 1);
 
+    // A sample name that the file could not hold (only a host's state block can bring one)
+    // is stored as no name, as such a value reads back from the file: the track keeps its
+    // recording when the kit is loaded.
     for (size_t t = 0; t < sampleNames.size(); ++t)
     {
-        userKitSampleNames[k][t] = sampleNames[t];
+        userKitSampleNames[k][t] = zazuro::parsesSafely (sampleNames[t]) ? sampleNames[t] : juce::String();
         userKitNotes[k][t] = kitNotes[t];
     }
 

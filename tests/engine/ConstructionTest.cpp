@@ -5,6 +5,9 @@
 
 #include "BinaryData.h"
 
+#include <atomic>
+#include <thread>
+
 using namespace zazuro::test;
 
 TEST (Construction, HoldsTheDefaultKitWithOneSoundAndThreeVoicesPerTrack)
@@ -90,4 +93,44 @@ TEST (Construction, CreatesAMissingSettingsFileAndLeavesAnExistingOneAlone)
     }
 
     EXPECT_EQ (file.loadFileAsString(), before);
+}
+
+TEST (Construction, AHostThreadCanBuildAndDeleteAnEngineWhileTheMessageThreadRuns)
+{
+    // Some hosts build and delete plug-ins on a thread of their own. The components post
+    // updates to the message thread as they are built and taken down, which must not run on
+    // a half-built or half-deleted engine (the sanitizer build judges that); the message
+    // thread is free again once each is done.
+    std::atomic<int> stage { 0 };   // 1: built, 2: looked at, 3: deleted
+    std::atomic<bool> lockedWhenBuilt { true }, lockedWhenDeleted { true };
+    std::unique_ptr<MultiOutSynth> engine;
+
+    std::thread host ([&]
+    {
+        engine = std::make_unique<MultiOutSynth>();
+        lockedWhenBuilt = juce::MessageManager::existsAndIsLockedByCurrentThread();
+        stage = 1;
+
+        while (stage != 2)
+            std::this_thread::yield();
+
+        engine.reset();
+        lockedWhenDeleted = juce::MessageManager::existsAndIsLockedByCurrentThread();
+        stage = 3;
+    });
+
+    const bool built = pumpMessagesUntil ([&] { return stage == 1; }, 60000);
+
+    if (built)
+    {
+        EXPECT_EQ (engine->nameLabels[0].getText(), "Surdo");
+        EXPECT_EQ (engine->noteButtons[19].getButtonText(), zazuro::noteName (69));
+    }
+
+    stage = 2;
+    EXPECT_TRUE (built);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return stage == 3; }, 60000));
+    host.join();
+    EXPECT_FALSE (lockedWhenBuilt);
+    EXPECT_FALSE (lockedWhenDeleted);
 }

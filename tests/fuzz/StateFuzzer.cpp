@@ -1,14 +1,18 @@
 // libFuzzer target: arbitrary bytes as a state block for setStateInformation, or as the
-// settings file for the user-kit operations; the first byte chooses. One engine serves every
+// settings file for the user-kit operations, after which the kits that file held must not be
+// lost; the first byte chooses. One engine serves every
 // input, as one plug-in instance meets many blocks and files in its life.
 //
 // With ZAZURO_FUZZ_SEEDS=<folder> in the environment it writes a seed corpus of real blocks
 // and settings files into the folder and exits.
 #include "engine/MultiOutSynth.h"
+#include "engine/SettingsFile.h"
 #include "engine/UserKitStore.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace
 {
@@ -69,11 +73,53 @@ void fuzzStateBlock (MultiOutSynth& engine, const juce::uint8* data, size_t size
     check (written.getSize() > 9, "no block written");
 }
 
+/** The kits of slots 0 to "popnum" - 1 (at most ten) as the store reads them. */
+std::vector<juce::String> storedKits (const juce::StringPairArray& values)
+{
+    juce::PropertySet set;
+    set.getAllProperties() = values;
+    std::vector<juce::String> kits;
+
+    for (int k = 0; k < juce::jmin (zazuro::storedInt (set, zazuro::storeKeys::kitCount, 0), MultiOutSynth::numUserKits); ++k)
+    {
+        kits.push_back (set.getValue (zazuro::storeKeys::kitName (k)));
+
+        for (int t = 0; t < zazuro::numTracks; ++t)
+            kits.push_back (set.getValue (zazuro::storeKeys::sample (k, t)) + " "
+                            + juce::String (zazuro::storedInt (set, zazuro::storeKeys::note (k, t), 0)));
+    }
+
+    return kits;
+}
+
+/** Whether the kits a settings file held survived a save: the file is as it was, or its
+    exact bytes were set aside, or the kits it held are the first ones in the live file. */
+bool keptEveryKit (Harness& h, const juce::MemoryBlock& input, const zazuro::SettingsOnDisk& held)
+{
+    const auto live = zazuro::readSettingsFile (h.settings());
+
+    if (live.bytes == input || held.state == zazuro::SettingsOnDisk::State::empty)
+        return true;
+
+    for (const auto& file : h.settings().getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.damaged"))
+        if (juce::MemoryBlock aside; file.loadFileAsData (aside) && aside == input)
+            return true;
+
+    if (held.state != zazuro::SettingsOnDisk::State::loaded || live.state != zazuro::SettingsOnDisk::State::loaded)
+        return false;
+
+    const auto before = storedKits (held.values);
+    const auto after = storedKits (live.values);
+    return after.size() >= before.size() && std::equal (before.begin(), before.end(), after.begin());
+}
+
 void fuzzSettingsFile (Harness& h, const juce::uint8* data, size_t size)
 {
     auto& engine = *h.engine;
     h.answer = size > 0 ? data[0] % 12 : 0;
     check (h.settings().replaceWithData (data, size), "cannot write the settings file");
+    const juce::MemoryBlock input (data, size);
+    const auto held = zazuro::readSettingsBytes (input);
 
     engine.retrievePop();
     engine.retrieveKit();
@@ -87,6 +133,8 @@ void fuzzSettingsFile (Harness& h, const juce::uint8* data, size_t size)
         const auto count = zazuro::storedInt (*engine.appProperties.getUserSettings(), "popnum", 0);
         check (count >= 1 && count <= MultiOutSynth::numUserKits, "a save stored past the tenth slot");
     }
+
+    check (keptEveryKit (h, input, held), "a save lost the kits of the settings file");
 
     engine.retrievePop();
     engine.retrieveKit();

@@ -10,6 +10,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace zazuro::test
 {
@@ -80,8 +81,8 @@ inline Settings settingsOnDisk()
     return values;
 }
 
-/** Writes a settings file holding exactly these keys, as the framework writes one. */
-inline void writeSettings (const Settings& values)
+/** A settings document holding exactly these keys, as the framework writes one. */
+inline juce::XmlElement settingsXml (const Settings& values)
 {
     juce::XmlElement root ("PROPERTIES");
 
@@ -92,8 +93,105 @@ inline void writeSettings (const Settings& values)
         e->setAttribute ("val", value);
     }
 
+    return root;
+}
+
+/** Writes a settings file holding exactly these keys, as the framework writes one. */
+inline void writeSettings (const Settings& values)
+{
     settingsFile().getParentDirectory().createDirectory();
-    ASSERT_TRUE (root.writeTo (settingsFile()));
+    ASSERT_TRUE (settingsXml (values).writeTo (settingsFile()));
+}
+
+/** Puts these bytes where the settings file belongs. */
+inline void writeSettingsBytes (const std::string& bytes)
+{
+    settingsFile().getParentDirectory().createDirectory();
+    ASSERT_TRUE (settingsFile().replaceWithData (bytes.data(), bytes.size()));
+}
+
+/** Text as UTF-16 after a byte-order mark, as some text editors save it: little- or
+    big-endian, characters beyond U+FFFF as surrogate pairs. */
+inline std::string asUtf16 (const juce::String& text, bool bigEndian = false)
+{
+    std::string bytes = bigEndian ? "\xfe\xff" : "\xff\xfe";
+    const auto put = [&] (juce::uint32 unit)
+    {
+        const auto high = (char) (unit >> 8), low = (char) (unit & 0xff);
+        bytes += bigEndian ? std::string { high, low } : std::string { low, high };
+    };
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = (juce::uint32) p.getAndAdvance();
+
+        if (c < 0x10000)
+        {
+            put (c);
+        }
+        else
+        {
+            put (0xd800 + ((c - 0x10000) >> 10));
+            put (0xdc00 + ((c - 0x10000) & 0x3ff));
+        }
+    }
+
+    return bytes;
+}
+
+/** The bytes of every file set aside next to the settings file ("*.damaged"). */
+inline std::vector<juce::MemoryBlock> setAsideFiles()
+{
+    std::vector<juce::MemoryBlock> files;
+
+    for (const auto& file : settingsFile().getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.damaged"))
+        file.loadFileAsData (files.emplace_back());
+
+    return files;
+}
+
+/** Slot k of a settings file: its name, then its 20 sample names and notes. */
+inline std::vector<juce::String> slotOf (const Settings& file, int k)
+{
+    std::vector<juce::String> slot { file.count ("kitname" + juce::String (k)) ? file.at ("kitname" + juce::String (k)) : "<absent>" };
+
+    for (int t = 0; t < 20; ++t)
+        for (const auto* word : { "tr", "note" })
+        {
+            const auto key = juce::String (k) + word + juce::String (t);
+            slot.push_back (file.count (key) ? file.at (key) : "<absent>");
+        }
+
+    return slot;
+}
+
+/** The texts of a kit menu's items, which must have the ids 1, 2, 3 ... */
+inline std::vector<juce::String> menuTexts (const juce::PopupMenu& menu)
+{
+    std::vector<juce::String> texts;
+    int expectedId = 1;
+
+    for (juce::PopupMenu::MenuItemIterator items (menu); items.next(); ++expectedId)
+    {
+        EXPECT_EQ (items.getItem().itemID, expectedId);
+        texts.push_back (items.getItem().text);
+    }
+
+    return texts;
+}
+
+/** Saves the current kit under this name, as the "Save" button does. */
+inline bool saveAs (MultiOutSynth& engine, const juce::String& name)
+{
+    engine.kitNameEditor.setText (name, false);
+    return engine.saveUserKit();
+}
+
+/** The names of the stored kits, as the user-kit menu lists them. */
+inline std::vector<juce::String> listedKits (MultiOutSynth& engine)
+{
+    engine.retrievePop();
+    return menuTexts (engine.userKitMenu);
 }
 
 /** Kits in slots 0 to count - 1, as an earlier run stored them, and "popnum" as given: kit k

@@ -9,35 +9,6 @@ using namespace zazuro::test;
 
 namespace
 {
-/** Slot k of the file: its name, then its 20 sample names and notes. */
-std::vector<juce::String> slotOnDisk (const Settings& file, int k)
-{
-    std::vector<juce::String> slot { file.count ("kitname" + juce::String (k)) ? file.at ("kitname" + juce::String (k)) : "<absent>" };
-
-    for (int t = 0; t < 20; ++t)
-        for (const auto* word : { "tr", "note" })
-        {
-            const auto key = juce::String (k) + word + juce::String (t);
-            slot.push_back (file.count (key) ? file.at (key) : "<absent>");
-        }
-
-    return slot;
-}
-
-std::vector<juce::String> menuTexts (const juce::PopupMenu& menu)
-{
-    std::vector<juce::String> texts;
-    int expectedId = 1;
-
-    for (juce::PopupMenu::MenuItemIterator items (menu); items.next(); ++expectedId)
-    {
-        EXPECT_EQ (items.getItem().itemID, expectedId);
-        texts.push_back (items.getItem().text);
-    }
-
-    return texts;
-}
-
 /** The keys of a file that a save has written: "popnum", then every slot's tracks, then the
     ten names, in the order they were first written. */
 std::vector<juce::String> keysInWriteOrder()
@@ -66,29 +37,6 @@ std::vector<juce::String> keyOrderOnDisk()
             keys.push_back (e->getStringAttribute ("name"));
 
     return keys;
-}
-
-bool saveAs (MultiOutSynth& engine, const juce::String& name)
-{
-    engine.kitNameEditor.setText (name, false);
-    return engine.saveUserKit();
-}
-
-std::vector<juce::String> listedKits (MultiOutSynth& engine)
-{
-    engine.retrievePop();
-    return menuTexts (engine.userKitMenu);
-}
-
-/** ASCII text as UTF-16 after a little-endian byte-order mark, as some text editors save it. */
-std::string asUtf16 (const std::string& ascii)
-{
-    std::string bytes { '\xff', '\xfe' };
-
-    for (auto c : ascii)
-        bytes += { c, '\0' };
-
-    return bytes;
 }
 
 using UserKits = FreshSettingsTest;
@@ -152,8 +100,8 @@ TEST_F (UserKits, ASaveBeforeAnyListKeepsTheStoredKitsAndAddsTheCurrentOne)
     const auto after = settingsOnDisk();   // written at once, not 3 s later
     EXPECT_EQ (after.size(), 411u);
     EXPECT_EQ (after.at ("popnum"), "3");
-    EXPECT_EQ (slotOnDisk (after, 0), slotOnDisk (before, 0));
-    EXPECT_EQ (slotOnDisk (after, 1), slotOnDisk (before, 1));
+    EXPECT_EQ (slotOf (after, 0), slotOf (before, 0));
+    EXPECT_EQ (slotOf (after, 1), slotOf (before, 1));
     EXPECT_EQ (after.at ("kitname2"), " Neu ");
     EXPECT_EQ (after.at ("2tr2"), "Crash");
     EXPECT_EQ (after.at ("2note2"), "77");
@@ -228,7 +176,7 @@ TEST_F (UserKits, DeletingAKitMovesTheLaterOnesDownAndEmptiesTheLastSlot)
         EXPECT_EQ (after.at ("popnum"), juce::String (c.stored - 1));
 
         for (int k = 0; k < c.stored - 1; ++k)
-            EXPECT_EQ (slotOnDisk (after, k), slotOnDisk (before, k < c.deleted - 1 ? k : k + 1)) << k;
+            EXPECT_EQ (slotOf (after, k), slotOf (before, k < c.deleted - 1 ? k : k + 1)) << k;
 
         EXPECT_EQ (after.at ("kitname9"), "");
         EXPECT_EQ (after.at ("9tr0"), "");
@@ -417,7 +365,24 @@ TEST_F (UserKits, TextTheFileCouldNotBeWrittenWithIsNeitherKeptNorSaved)
     EXPECT_EQ (settingsOnDisk().at ("0tr3"), "");
 
     EXPECT_FALSE (saveAs (engine, hangs));
-    engine.sampleNames[7] = "<!DOCTYPE a>";
-    EXPECT_FALSE (saveAs (engine, "Also fine"));
     EXPECT_EQ (settingsOnDisk().at ("popnum"), "2");
+
+    // A host's state block can bring such a sample name; it is stored as no name, and every
+    // save with a name the file can hold still works.
+    auto xml = xmlOf (stateOf (engine));
+    ASSERT_NE (xml, nullptr);
+    xml->setAttribute ("inst3", hangs);
+    xml->setAttribute ("inst7", "<!DOCTYPE a>");
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*xml, block);
+    restore (engine, block);
+    ASSERT_EQ (engine.sampleNames[3], hangs);
+
+    ASSERT_TRUE (saveAs (engine, "Also fine"));
+    EXPECT_EQ (settingsOnDisk().at ("popnum"), "3");
+    EXPECT_EQ (settingsOnDisk().at ("kitname2"), "Also fine");
+    EXPECT_EQ (settingsOnDisk().at ("2tr3"), "");
+    EXPECT_EQ (settingsOnDisk().at ("2tr7"), "");
+    EXPECT_EQ (settingsOnDisk().at ("2tr0"), engine.sampleNames[0]);
+    EXPECT_EQ (stateOf (engine), block);   // the restored kit itself is left as it came
 }

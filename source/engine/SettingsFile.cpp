@@ -1,0 +1,249 @@
+// Reading the settings file the way the framework's properties file means to, in full, and
+// setting aside a file that did not load, so that no write destroys what a user put there.
+#include "engine/SettingsFile.h"
+
+#include "common/XmlText.h"
+
+#include <cstring>
+#include <optional>
+#include <vector>
+
+namespace zazuro
+{
+namespace
+{
+constexpr const char* rootTag = "PROPERTIES";
+constexpr const char* valueTag = "VALUE";
+constexpr const char* nameAttribute = "name";
+constexpr const char* valueAttribute = "val";
+
+bool startsWith (const juce::MemoryBlock& bytes, const char* magic)
+{
+    return bytes.getSize() >= 4 && std::memcmp (bytes.getData(), magic, 4) == 0;
+}
+
+bool isUtf16 (const juce::MemoryBlock& bytes)
+{
+    return bytes.getSize() > 2 && (juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes.getData())
+                                   || juce::CharPointer_UTF16::isByteOrderMarkLittleEndian (bytes.getData()));
+}
+
+/** UTF-16 text after its byte-order mark, up to the first 0: surrogate pairs joined, an
+    unpaired surrogate read as U+FFFD, an odd last byte ignored. */
+juce::String decodeUtf16 (const juce::MemoryBlock& bytes)
+{
+    const auto* b = static_cast<const juce::uint8*> (bytes.getData()) + 2;
+    const bool bigEndian = juce::CharPointer_UTF16::isByteOrderMarkBigEndian (bytes.getData());
+    const auto numUnits = (bytes.getSize() - 2) / 2;
+    const auto unit = [&] (size_t i) -> juce::uint32
+    {
+        return bigEndian ? (juce::uint32) (b[2 * i] << 8 | b[2 * i + 1]) : (juce::uint32) (b[2 * i + 1] << 8 | b[2 * i]);
+    };
+    const auto isHigh = [] (juce::uint32 c) { return c >= 0xd800 && c < 0xdc00; };
+    const auto isLow = [] (juce::uint32 c) { return c >= 0xdc00 && c < 0xe000; };
+
+    std::vector<juce::juce_wchar> chars;
+    chars.reserve (numUnits + 1);
+
+    for (size_t i = 0; i < numUnits && unit (i) != 0; ++i)
+    {
+        auto c = unit (i);
+
+        if (isHigh (c) && i + 1 < numUnits && isLow (unit (i + 1)))
+            c = 0x10000 + ((c - 0xd800) << 10) + (unit (++i) - 0xdc00);
+        else if (isHigh (c) || isLow (c))
+            c = 0xfffd;
+
+        chars.push_back ((juce::juce_wchar) c);
+    }
+
+    chars.push_back (0);
+    return juce::String (juce::CharPointer_UTF32 (chars.data()));
+}
+
+/** The text of a settings file, or nothing when the framework's XML parser could not read
+    it without harm. */
+std::optional<juce::String> safeTextOf (const juce::MemoryBlock& bytes)
+{
+    if (isUtf16 (bytes))
+    {
+        // The framework converts the file one code unit at a time as it opens it, and parses
+        // (the first 8 KB of) that: it has to be safe as well as the text decoded here.
+        auto text = decodeUtf16 (bytes);
+
+        if (! parsesSafely (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize()))
+            || ! parsesSafely (text))
+            return {};
+
+        return text;
+    }
+
+    auto* utf8 = static_cast<const char*> (bytes.getData());
+    auto size = bytes.getSize();
+
+    if (size >= 3 && juce::CharPointer_UTF8::isByteOrderMark (utf8))
+    {
+        utf8 += 3;
+        size -= 3;
+    }
+
+    // The framework parses these bytes in place, so they are checked as they are.
+    if (! parsesSafely (utf8, (int) size))
+        return {};
+
+    return juce::String::fromUTF8 (utf8, (int) strnlen (utf8, size));
+}
+
+/** The keys of a binary file, read as the framework reads them: a count, then key and value
+    strings, as many as are there. */
+juce::StringPairArray binaryValues (const juce::MemoryBlock& bytes)
+{
+    juce::MemoryInputStream file (bytes, false);
+    juce::SubregionStream body (&file, 4, -1, false);
+    juce::GZIPDecompressorInputStream unzipped (body);
+    juce::InputStream& in = startsWith (bytes, "CPRP") ? static_cast<juce::InputStream&> (unzipped) : body;
+
+    juce::StringPairArray values (false);
+
+    for (auto count = in.readInt(); --count >= 0 && ! in.isExhausted();)
+    {
+        const auto key = in.readString();
+        const auto value = in.readString();
+
+        if (key.isNotEmpty())
+            values.set (key, value);
+    }
+
+    return values;
+}
+
+/** Every VALUE of a PROPERTIES document, as the framework loads them: the text of its "val"
+    attribute, or its first child element written out on one line. */
+bool readXmlValues (const juce::String& text, juce::StringPairArray& values)
+{
+    const auto document = juce::parseXMLIfTagMatches (text, rootTag);
+
+    if (document == nullptr)
+        return false;
+
+    for (auto* e : document->getChildWithTagNameIterator (valueTag))
+    {
+        const auto name = e->getStringAttribute (nameAttribute);
+
+        if (name.isNotEmpty())
+            values.set (name, e->getFirstChildElement() != nullptr
+                                  ? e->getFirstChildElement()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                                  : e->getStringAttribute (valueAttribute));
+    }
+
+    return true;
+}
+
+/** Forgets values that the framework would hang or crash on when it writes the file, which
+    parses every value as XML. */
+void dropUnsafeValues (juce::StringPairArray& values)
+{
+    for (int i = values.size(); --i >= 0;)
+        if (! parsesSafely (values.getAllValues()[i]))
+            values.remove (i);
+}
+
+bool sameBytes (const juce::File& file, const juce::MemoryBlock& bytes)
+{
+    juce::MemoryBlock held;
+    return file.getSize() == (juce::int64) bytes.getSize() && file.loadFileAsData (held) && held == bytes;
+}
+} // namespace
+
+bool SettingsOnDisk::holdsDataThatDidNotLoad() const
+{
+    return state == State::unloadable || state == State::unsafe || state == State::unreadable;
+}
+
+SettingsOnDisk readSettingsBytes (juce::MemoryBlock bytes)
+{
+    using State = SettingsOnDisk::State;
+    SettingsOnDisk file;
+    file.bytes = std::move (bytes);   // not copied: copying an empty block passes null to memcpy
+
+    if (file.bytes.isEmpty())
+    {
+        file.state = State::empty;
+        return file;
+    }
+
+    if (startsWith (file.bytes, "PROP") || startsWith (file.bytes, "CPRP"))
+    {
+        file.values = binaryValues (file.bytes);
+    }
+    else if (const auto text = safeTextOf (file.bytes); ! text.has_value())
+    {
+        file.state = State::unsafe;
+        return file;
+    }
+    else if (! readXmlValues (*text, file.values))
+    {
+        file.state = State::unloadable;
+        return file;
+    }
+
+    dropUnsafeValues (file.values);
+    file.state = State::loaded;
+    return file;
+}
+
+SettingsOnDisk readSettingsFile (const juce::File& file)
+{
+    if (! file.existsAsFile())
+        return {};
+
+    // One open file, read to its end: another instance replaces the file by renaming a new
+    // one over it, so these bytes are one whole version of it, old or new.
+    juce::FileInputStream in (file);
+    juce::MemoryBlock bytes;
+
+    if (in.openedOk())
+        in.readIntoMemoryBlock (bytes);
+
+    if (in.openedOk() && ! in.getStatus().failed())
+        return readSettingsBytes (std::move (bytes));
+
+    SettingsOnDisk unreadable;
+
+    if (file.exists())
+        unreadable.state = SettingsOnDisk::State::unreadable;
+
+    return unreadable;
+}
+
+juce::File setAsidePlace (const juce::File& file, int n)
+{
+    const auto number = n > 1 ? "(" + juce::String (n) + ")" : juce::String();
+    return file.getSiblingFile (file.getFileName() + number + ".damaged");
+}
+
+bool moveAside (const juce::File& file)
+{
+    int n = 1;
+
+    while (setAsidePlace (file, n).exists())
+        ++n;
+
+    return file.moveFileTo (setAsidePlace (file, n));
+}
+
+bool keepCopyAside (const juce::File& file, const juce::MemoryBlock& bytes)
+{
+    for (int n = 1;; ++n)
+    {
+        const auto place = setAsidePlace (file, n);
+
+        if (! place.exists())
+            return place.replaceWithData (bytes.getData(), bytes.getSize()) && sameBytes (place, bytes);
+
+        if (sameBytes (place, bytes))
+            return true;
+    }
+}
+
+} // namespace zazuro

@@ -1,0 +1,52 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace zazuro
+{
+
+/** The settings file as it stands on disk, read once from its bytes.
+
+    It is read as the framework's properties file means it to be read: a binary file ("PROP",
+    or "CPRP" and gzip), UTF-16 text with either byte-order mark, or UTF-8 text, each holding
+    a PROPERTIES element with one VALUE per key. UTF-16 text is decoded whole: the framework's
+    own reader converts only its first 8 KB. Any thread. */
+struct SettingsOnDisk
+{
+    enum class State
+    {
+        missing,      // no file there: no keys
+        empty,        // a file of no bytes
+        loaded,       // values holds its keys
+        unloadable,   // malformed, cut short, another root, or not XML at all
+        unsafe,       // text the framework's XML parser would hang or crash on
+        unreadable    // there, but its bytes cannot be read
+    };
+
+    State state = State::missing;
+    juce::MemoryBlock bytes;
+    juce::StringPairArray values { false };   // keys are case-sensitive
+
+    /** Whether writing a new file there would destroy something that did not load. */
+    bool holdsDataThatDidNotLoad() const;
+};
+
+/** Reads the file. Values the framework's writer could not take back (see parsesSafely) are
+    left out, as if absent. */
+SettingsOnDisk readSettingsFile (const juce::File& file);
+
+/** The same, from bytes already read. */
+SettingsOnDisk readSettingsBytes (juce::MemoryBlock bytes);
+
+/** The n-th place (from 1) for a settings file set aside: "<name>.damaged", then
+    "<name>(2).damaged" and so on. */
+juce::File setAsidePlace (const juce::File& file, int n);
+
+/** Moves the file to the first free set-aside place; returns whether it did. */
+bool moveAside (const juce::File& file);
+
+/** Writes the bytes to the first free set-aside place, unless a file set aside earlier holds
+    exactly these bytes already; returns whether they are kept. */
+bool keepCopyAside (const juce::File& file, const juce::MemoryBlock& bytes);
+
+} // namespace zazuro

@@ -1,0 +1,189 @@
+// A settings file the engine cannot read is never lost: a write over it keeps its bytes aside
+// first, whichever write it is, and a file another instance is writing is never taken for one.
+// A file in UTF-16 is read whole.
+#include "engine/SettingsFile.h"
+#include "engine/UserKitStore.h"
+#include "state/StateTestSupport.h"
+
+#include <atomic>
+#include <thread>
+
+using namespace zazuro::test;
+
+namespace
+{
+/** Ten full kits; the first name holds a character beyond U+FFFF. */
+Settings tenKits()
+{
+    auto kits = storedKits (10);
+    kits["kitname0"] = juce::String::fromUTF8 ("Caixa \xf0\x9f\xa5\x81");
+    return kits;
+}
+
+/** The names of stored kits, slots first to last. */
+std::vector<juce::String> namesOf (const Settings& kits, int from, int to)
+{
+    std::vector<juce::String> names;
+
+    for (int k = from; k < to; ++k)
+        names.push_back (kits.at ("kitname" + juce::String (k)));
+
+    return names;
+}
+
+std::string bytesOf (const juce::String& text)
+{
+    return text.toStdString();
+}
+
+juce::MemoryBlock blockOf (const std::string& bytes)
+{
+    return { bytes.data(), bytes.size() };
+}
+
+using KitFiles = FreshSettingsTest;
+} // namespace
+
+TEST_F (KitFiles, AFileTheEngineCannotReadIsKeptAsideBeforeASaveWritesOverIt)
+{
+    const auto kits = tenKits();
+    const auto text = settingsXml (kits).toString();
+    const auto half = bytesOf (text).substr (0, bytesOf (text).size() / 2);
+
+    const struct { const char* what; std::string bytes; bool reads; } cases[] {
+        { "UTF-16, little-endian", asUtf16 (text), true },
+        { "UTF-16, big-endian", asUtf16 (text, true), true },
+        { "closing tag removed", bytesOf (text.upToLastOccurrenceOf ("</PROPERTIES>", false, false)), false },
+        { "cut at half its length", half, false },
+        { "another root element", bytesOf (text.replace ("PROPERTIES", "SETTINGS")), false },
+        { "passes the safety screen but is no XML", "popnum = 10\nkitname0 = Caixa\n", false },
+        { "empty", "", false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        forgetSettings();
+        writeSettingsBytes (c.bytes);
+        std::vector<juce::String> expectedKits { "Fresh" };
+
+        {
+            MultiOutSynth engine;
+
+            if (c.reads)
+            {
+                ASSERT_GT (c.bytes.size(), 8192u);
+                EXPECT_EQ (listedKits (engine), namesOf (kits, 0, 10));
+
+                // Ten kits fill the store: one goes, and the other nine stay.
+                engine.retrieveKit();
+                ASSERT_TRUE (engine.deleteUserKit (1));
+                expectedKits = namesOf (kits, 1, 10);
+                expectedKits.push_back ("Fresh");
+            }
+            else
+            {
+                EXPECT_TRUE (listedKits (engine).empty());
+            }
+
+            ASSERT_TRUE (saveAs (engine, "Fresh"));
+            EXPECT_EQ (listedKits (engine), expectedKits);
+        }
+
+        const auto live = settingsOnDisk();
+        EXPECT_EQ (live.at ("popnum"), juce::String ((int) expectedKits.size()));
+
+        if (c.reads)
+        {
+            for (int k = 0; k < 9; ++k)
+                EXPECT_EQ (slotOf (live, k), slotOf (kits, k + 1)) << k;
+
+            EXPECT_TRUE (setAsideFiles().empty());
+        }
+        else if (c.bytes.empty())
+        {
+            EXPECT_TRUE (setAsideFiles().empty());
+        }
+        else
+        {
+            EXPECT_EQ (setAsideFiles(), std::vector<juce::MemoryBlock> { blockOf (c.bytes) });
+        }
+    }
+}
+
+TEST_F (KitFiles, EveryWriteKeepsAFileThatStoppedLoadingAsideFirst)
+{
+    const auto cutShort = bytesOf (settingsXml (storedKits (3)).toString().dropLastCharacters (20));
+
+    // Each writes the file after it was damaged by hand while the engine ran.
+    const struct { const char* what; std::function<void (std::unique_ptr<MultiOutSynth>&)> write; juce::String popnum; } writes[] {
+        { "a save", [] (auto& engine) { ASSERT_TRUE (saveAs (*engine, "Fresh")); }, "4" },
+        { "a delete", [] (auto& engine) { ASSERT_TRUE (engine->deleteUserKit (2)); }, "2" },
+        { "the write as the engine goes",
+          [] (auto& engine)
+          {
+              engine->appProperties.getUserSettings()->setValue ("popnum", 1);
+              engine.reset();
+          },
+          "1" },
+    };
+
+    for (const auto& w : writes)
+    {
+        SCOPED_TRACE (w.what);
+        forgetSettings();
+        writeSettings (storedKits (3));
+
+        auto engine = std::make_unique<MultiOutSynth>();
+        ASSERT_EQ (listedKits (*engine).size(), 3u);
+        engine->retrieveKit();
+
+        writeSettingsBytes (cutShort);
+        w.write (engine);
+
+        EXPECT_EQ (setAsideFiles(), std::vector<juce::MemoryBlock> { blockOf (cutShort) });
+        EXPECT_EQ (settingsOnDisk().at ("popnum"), w.popnum);
+
+        // The file now loads, so later writes keep nothing more.
+        engine = std::make_unique<MultiOutSynth>();
+        ASSERT_TRUE (saveAs (*engine, "Later"));
+        EXPECT_EQ (setAsideFiles().size(), 1u);
+    }
+}
+
+TEST_F (KitFiles, AFileAnotherInstanceIsWritingIsNeverTakenForADamagedOne)
+{
+    // The framework writes a new file beside the old one and renames it over it, so a reader
+    // meets one whole version or the other, never a part.
+    writeSettings (storedKits (2));
+    std::atomic<bool> done { false };
+
+    std::thread otherInstance ([&]
+    {
+        juce::PropertiesFile other (settingsFile(), zazuro::userSettingsOptions());
+
+        for (int i = 0; i < 300; ++i)
+        {
+            other.setValue ("kitname1", "Kit " + juce::String (i));
+            other.save();
+        }
+
+        done = true;
+    });
+
+    // This engine reads and writes the file meanwhile. Without a lock between the two, either
+    // may write over the other's kits (the other always puts back its own two).
+    MultiOutSynth engine;
+    int reads = 0;
+
+    for (; ! done; ++reads)
+    {
+        EXPECT_EQ (zazuro::readSettingsFile (settingsFile()).state, zazuro::SettingsOnDisk::State::loaded);
+        EXPECT_GE (listedKits (engine).size(), 2u);
+        saveAs (engine, "Mine");
+    }
+
+    otherInstance.join();
+    EXPECT_GT (reads, 1);
+    EXPECT_TRUE (setAsideFiles().empty());
+}
