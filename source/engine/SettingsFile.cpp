@@ -198,15 +198,22 @@ SettingsOnDisk readSettingsFile (const juce::File& file)
         return {};
 
     // One open file, read to its end: another instance replaces the file by renaming a new
-    // one over it, so these bytes are one whole version of it, old or new.
+    // one over it, so these bytes are one whole version of it, old or new. Not through the
+    // framework's stream copy, which stops at the size of whatever file has the name by then,
+    // and so can cut the version it opened short.
     juce::FileInputStream in (file);
-    juce::MemoryBlock bytes;
+    juce::MemoryOutputStream bytes;
 
     if (in.openedOk())
-        in.readIntoMemoryBlock (bytes);
+    {
+        char buffer[8192];
+
+        for (int n; (n = in.read (buffer, (int) sizeof (buffer))) > 0;)
+            bytes.write (buffer, (size_t) n);
+    }
 
     if (in.openedOk() && ! in.getStatus().failed())
-        return readSettingsBytes (std::move (bytes));
+        return readSettingsBytes (bytes.getMemoryBlock());
 
     SettingsOnDisk unreadable;
 

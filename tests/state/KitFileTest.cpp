@@ -162,9 +162,12 @@ TEST_F (KitFiles, AFileAnotherInstanceIsWritingIsNeverTakenForADamagedOne)
     {
         juce::PropertiesFile other (settingsFile(), zazuro::userSettingsOptions());
 
+        // Files of very different lengths: a reader that went by the length of whatever
+        // file has the name would cut the one it opened short.
         for (int i = 0; i < 300; ++i)
         {
             other.setValue ("kitname1", "Kit " + juce::String (i));
+            other.setValue ("padding", juce::String::repeatedString ("x", i % 2 == 0 ? 50000 : 0));
             other.save();
         }
 
@@ -174,16 +177,19 @@ TEST_F (KitFiles, AFileAnotherInstanceIsWritingIsNeverTakenForADamagedOne)
     // This engine reads and writes the file meanwhile. Without a lock between the two, either
     // may write over the other's kits (the other always puts back its own two).
     MultiOutSynth engine;
-    int reads = 0;
+    int reads = 0, notLoaded = 0;
 
     for (; ! done; ++reads)
     {
-        EXPECT_EQ (zazuro::readSettingsFile (settingsFile()).state, zazuro::SettingsOnDisk::State::loaded);
+        for (int i = 0; i < 20; ++i)
+            notLoaded += zazuro::readSettingsFile (settingsFile()).state == zazuro::SettingsOnDisk::State::loaded ? 0 : 1;
+
         EXPECT_GE (listedKits (engine).size(), 2u);
         saveAs (engine, "Mine");
     }
 
     otherInstance.join();
     EXPECT_GT (reads, 1);
+    EXPECT_EQ (notLoaded, 0);
     EXPECT_TRUE (setAsideFiles().empty());
 }
