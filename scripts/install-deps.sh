@@ -33,9 +33,17 @@ done
 
 [ ${#missing[@]} -eq 0 ] && exit 0
 
-echo "Installing: ${missing[*]}"
 sudo=""
-[ "$(id -u)" -eq 0 ] || sudo="sudo"
+if [ "$(id -u)" -ne 0 ]; then
+    command -v sudo > /dev/null 2>&1 || {
+        echo "FAIL: these Debian packages are missing: ${missing[*]}" >&2
+        echo "Installing them needs root, and this machine has no sudo: run $0 as root, or" >&2
+        echo "install sudo (as root: apt-get install sudo) and run it again." >&2
+        exit 1
+    }
+    sudo="sudo"
+fi
+echo "Installing: ${missing[*]}"
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -qq
 $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

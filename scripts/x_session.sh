@@ -51,13 +51,19 @@ wait_until() {
 # Whether the Xvfb with this process id has written its display number, or has stopped.
 xvfb_settled() { grep -qs '^[0-9]\+$' "$home/display" || ! kill -0 "$1" 2>/dev/null; }
 
+# Xvfb's error: its log from "Fatal server error" on (a bad argument has it print its whole
+# usage first), or the whole log when it has no such line.
+xvfb_error() { grep -q 'Fatal server error' "$home/xvfb.log" && sed -n '/Fatal server error/,$p' "$home/xvfb.log" || cat "$home/xvfb.log"; }
+
 start_display() {
     # Display numbers from 99 up: a JUCE program with no DISPLAY set looks for a server at :0,
     # so the other tests, run alongside, would take a server there for theirs and fail when it
     # goes. Xvfb writes its number to the file descriptor given once it accepts connections,
-    # and stops at once when another server has the display. Keys do not repeat (-r): on a
-    # loaded machine xdotool can hold one down for longer than the repeat delay between
-    # pressing and releasing it.
+    # and stops at once when another server has the display (its socket or its lock file):
+    # only then is the next number tried; any other reason it stopped would stop it on every
+    # number, so its error ends the session. Keys do not repeat (-r): on a loaded machine
+    # xdotool can hold one down for longer than the repeat delay between pressing and
+    # releasing it.
     local number xvfb
     for number in $(seq 99 398); do
         [ -e "/tmp/.X$number-lock" ] && continue
@@ -66,9 +72,11 @@ start_display() {
             3>"$home/display" 2>"$home/xvfb.log" &
         xvfb=$!
         pids+=("$xvfb")
-        wait_until 30 xvfb_settled "$xvfb" || fail "Xvfb did not start on :$number: $(cat "$home/xvfb.log")"
+        wait_until 30 xvfb_settled "$xvfb" || fail "Xvfb did not start on :$number: $(xvfb_error)"
         [ -s "$home/display" ] && break
         wait "$xvfb" || true
+        grep -qE 'server already running|Server is already active for display' "$home/xvfb.log" ||
+            fail "Xvfb stopped at once on :$number: $(xvfb_error)"
     done
     [ -s "$home/display" ] || fail "no free display from :99 to :398"
     export DISPLAY=":$(cat "$home/display")"

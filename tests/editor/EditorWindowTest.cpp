@@ -3,6 +3,7 @@
 #include "editor/EditorTestSupport.h"
 
 #include <algorithm>
+#include <functional>
 
 using namespace zazuro::test;
 
@@ -58,6 +59,24 @@ bool xdotool (const juce::StringArray& arguments, int timeoutMs = 5000)
 
     return process.getExitCode() == 0;
 }
+/** Waits for a condition while the pointer rests on the window. The framework reads X events
+    when the connection has data for it; an event that Xlib has already taken in while it
+    waited for the answer to some other request stays queued until the next one arrives, which
+    on a slow run (under the thread sanitizer) can be never. A move of the pointer by a pixel,
+    to and fro every half second, sends that next event. */
+bool waitWhileNudgingThePointer (const std::function<bool()>& condition, int timeoutMs)
+{
+    for (int step = 0; step * 500 < timeoutMs; ++step)
+    {
+        if (pumpMessagesUntil (condition, 500))
+            return true;
+
+        xdotool ({ "mousemove_relative", "--", step % 2 == 0 ? "1" : "-1", "0" });
+    }
+
+    return condition();
+}
+
 bool onVirtualDisplay()
 {
     return juce::SystemStats::getEnvironmentVariable ("ZAZURO_EDITOR_WINDOW_TEST", {}).isNotEmpty();
@@ -120,12 +139,12 @@ TEST (EditorWindow, APressOnAPadReachesThatPadAtMouseDown)
 
         ASSERT_TRUE (xdotool ({ "mousemove", "--window", window, juce::String (physical.x), juce::String (physical.y),
                                 "mousedown", "1" }));
-        EXPECT_TRUE (pumpMessagesUntil ([&] { return ! pads.clicks.empty(); }, 3000));
+        EXPECT_TRUE (waitWhileNudgingThePointer ([&] { return ! pads.clicks.empty(); }, 5000));
 
         // A click at the release would come while the pad handles it, so once no pad is down
         // any such click has been recorded.
         ASSERT_TRUE (xdotool ({ "mouseup", "1" }));
-        EXPECT_TRUE (pumpMessagesUntil ([&] { return ! anyPadDown (engine); }, 3000));
+        EXPECT_TRUE (waitWhileNudgingThePointer ([&] { return ! anyPadDown (engine); }, 5000));
 
         // One click, at the press: releasing the button triggers nothing more.
         ASSERT_EQ (pads.clicks.size(), 1u);
