@@ -17,9 +17,10 @@ namespace zazuro
     the owner releases it at the end of its constructor, takes it again at the start of its
     destructor, and the guard, destroyed last, lets it go after every member is gone.
 
-    On the message thread, or with no message manager, it takes nothing. A message thread that
-    cannot run while this thread waits (one that is itself waiting for this thread) would
-    deadlock, as with any message manager lock. */
+    On the message thread, with no message manager, or once its loop has been told to stop (it
+    would never answer), it takes nothing. A message thread that cannot run while this thread
+    waits (one that is itself waiting for this thread) would deadlock, as with any message
+    manager lock. */
 class MessageThreadGuard
 {
 public:
@@ -27,8 +28,10 @@ public:
 
     void lockUnlessOnMessageThread()
     {
-        if (messageManagerLock == nullptr && juce::MessageManager::getInstanceWithoutCreating() != nullptr
-            && ! juce::MessageManager::existsAndIsLockedByCurrentThread())
+        auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
+
+        if (messageManagerLock == nullptr && messageManager != nullptr
+            && ! messageManager->currentThreadHasLockedMessageManager() && ! messageManager->hasStopMessageBeenSent())
             messageManagerLock = std::make_unique<juce::MessageManagerLock>();
     }
 

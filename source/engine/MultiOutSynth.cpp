@@ -70,8 +70,10 @@ MultiOutSynth::~MultiOutSynth()
     MessageThreadGuard::lockUnlessOnMessageThread();
 
     // A change still pending is written here, where a file that did not load is kept aside
-    // first, rather than by the settings holder as it goes.
+    // first. Tried once, it is not left to the settings holder, which would write it
+    // unchecked as it goes.
     writeUserSettingsNow();
+    userSettings().setNeedsToBeSaved (false);
 }
 
 void MultiOutSynth::applyDefaultKit()

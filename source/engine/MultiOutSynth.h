@@ -6,6 +6,7 @@
 #include "engine/MessageThreadGuard.h"
 #include "engine/NoteNames.h"
 #include "engine/Track.h"
+#include "engine/UserKitStore.h"
 #include "parameters/PluginParameters.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -299,9 +300,10 @@ private:
         "Zazuro72T.settings.damaged" (see keepCopyAside); writes nothing when that fails. */
     bool writeUserSettings();
 
-    /** writeUserSettings() when a change is pending. Every change of the store is written
-        through here at once, so the framework's delayed save finds nothing left to write. */
+    /** writeUserSettings() when a change is pending. The store's own changes are written
+        through here at once; any other change, 3 s later by delayedSettingsWrite. */
     bool writeUserSettingsNow();
+    zazuro::DelayedSettingsWrite delayedSettingsWrite { [this] { writeUserSettingsNow(); } };
 
     MenuAnswerer menuAnswerer;
 

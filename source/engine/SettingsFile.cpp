@@ -1,12 +1,19 @@
 // Reading the settings file the way the framework's properties file means to, in full, and
 // setting aside a file that did not load, so that no write destroys what a user put there.
+// Nothing here ever replaces a file: instances that share the file may be doing the same.
 #include "engine/SettingsFile.h"
 
 #include "common/XmlText.h"
 
+#include <cerrno>
 #include <cstring>
 #include <optional>
 #include <vector>
+
+#if JUCE_LINUX
+ #include <fcntl.h>
+ #include <stdio.h>
+#endif
 
 namespace zazuro
 {
@@ -67,8 +74,8 @@ std::optional<juce::String> safeTextOf (const juce::MemoryBlock& bytes)
 {
     if (isUtf16 (bytes))
     {
-        // The framework converts the file one code unit at a time as it opens it, and parses
-        // (the first 8 KB of) that: it has to be safe as well as the text decoded here.
+        // As it opens the file, the framework parses its own conversion (one code unit at a
+        // time) of the first 8 KB; its conversion of the whole is checked, which covers that.
         auto text = decodeUtf16 (bytes);
 
         if (! parsesSafely (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize()))
@@ -148,10 +155,49 @@ void dropUnsafeValues (juce::StringPairArray& values)
             values.remove (i);
 }
 
+/** The bytes of the file as it was opened, read to its end; nothing when it cannot be read.
+    Another instance replaces the settings file by renaming a new one over it, so these are
+    one whole version of it, old or new. Not through the framework's stream copy, which stops
+    at the size of whatever file has the name by then, cutting the version it opened short. */
+std::optional<juce::MemoryBlock> readWhole (const juce::File& file)
+{
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk())
+        return {};
+
+    juce::MemoryOutputStream bytes;
+    char buffer[8192];
+
+    for (int n; (n = in.read (buffer, (int) sizeof (buffer))) > 0;)
+        bytes.write (buffer, (size_t) n);
+
+    if (in.getStatus().failed())
+        return {};
+
+    return bytes.getMemoryBlock();
+}
+
 bool sameBytes (const juce::File& file, const juce::MemoryBlock& bytes)
 {
-    juce::MemoryBlock held;
-    return file.getSize() == (juce::int64) bytes.getSize() && file.loadFileAsData (held) && held == bytes;
+    const auto held = readWhole (file);
+    return held.has_value() && held->getSize() == bytes.getSize() && (bytes.isEmpty() || *held == bytes);
+}
+
+/** Renames a file to a name that must be free: never replaces a file there, not even one
+    that another instance puts there at the same moment. */
+bool renameToFreeName (const juce::File& from, const juce::File& to)
+{
+   #if JUCE_LINUX
+    if (renameat2 (AT_FDCWD, from.getFullPathName().toRawUTF8(), AT_FDCWD, to.getFullPathName().toRawUTF8(),
+                   RENAME_NOREPLACE) == 0)
+        return true;
+
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;   // else a file system that cannot do it: checked below instead
+   #endif
+
+    return ! to.exists() && from.moveFileTo (to);
 }
 } // namespace
 
@@ -197,23 +243,8 @@ SettingsOnDisk readSettingsFile (const juce::File& file)
     if (! file.existsAsFile())
         return {};
 
-    // One open file, read to its end: another instance replaces the file by renaming a new
-    // one over it, so these bytes are one whole version of it, old or new. Not through the
-    // framework's stream copy, which stops at the size of whatever file has the name by then,
-    // and so can cut the version it opened short.
-    juce::FileInputStream in (file);
-    juce::MemoryOutputStream bytes;
-
-    if (in.openedOk())
-    {
-        char buffer[8192];
-
-        for (int n; (n = in.read (buffer, (int) sizeof (buffer))) > 0;)
-            bytes.write (buffer, (size_t) n);
-    }
-
-    if (in.openedOk() && ! in.getStatus().failed())
-        return readSettingsBytes (bytes.getMemoryBlock());
+    if (auto bytes = readWhole (file))
+        return readSettingsBytes (std::move (*bytes));
 
     SettingsOnDisk unreadable;
 
@@ -229,27 +260,63 @@ juce::File setAsidePlace (const juce::File& file, int n)
     return file.getSiblingFile (file.getFileName() + number + ".damaged");
 }
 
-bool moveAside (const juce::File& file)
-{
-    int n = 1;
-
-    while (setAsidePlace (file, n).exists())
-        ++n;
-
-    return file.moveFileTo (setAsidePlace (file, n));
-}
-
-bool keepCopyAside (const juce::File& file, const juce::MemoryBlock& bytes)
+bool moveAside (const juce::File& file, const juce::MemoryBlock& judged)
 {
     for (int n = 1;; ++n)
     {
         const auto place = setAsidePlace (file, n);
 
-        if (! place.exists())
-            return place.replaceWithData (bytes.getData(), bytes.getSize()) && sameBytes (place, bytes);
+        if (place.exists())
+            continue;
 
-        if (sameBytes (place, bytes))
+        if (! renameToFreeName (file, place))
+        {
+            if (place.exists())
+                continue;   // taken meanwhile
+
+            return false;
+        }
+
+        // Another instance may have put a new file there since it was judged: that one goes
+        // back, rather than aside.
+        if (sameBytes (place, judged))
             return true;
+
+        renameToFreeName (place, file);
+        return false;
+    }
+}
+
+bool keepCopyAside (const juce::File& file, const juce::MemoryBlock& bytes)
+{
+    if (bytes.isEmpty())
+        return false;
+
+    for (int n = 1;; ++n)
+    {
+        const auto place = setAsidePlace (file, n);
+
+        if (place.exists())
+        {
+            if (sameBytes (place, bytes))
+                return true;
+
+            continue;
+        }
+
+        // Written under a name of its own, then given the free name.
+        const juce::TemporaryFile copy (place, juce::TemporaryFile::useHiddenFile);
+
+        if (! copy.getFile().appendData (bytes.getData(), bytes.getSize()))
+            return false;
+
+        if (renameToFreeName (copy.getFile(), place))
+            return true;
+
+        if (! place.exists())
+            return false;
+
+        --n;   // taken meanwhile: looked at again
     }
 }
 

@@ -42,11 +42,12 @@ SettingsOnDisk readSettingsBytes (juce::MemoryBlock bytes);
     "<name>(2).damaged" and so on. */
 juce::File setAsidePlace (const juce::File& file, int n);
 
-/** Moves the file to the first free set-aside place; returns whether it did. */
-bool moveAside (const juce::File& file);
+/** Moves the file, whose bytes were judged, to the first free set-aside place, and returns
+    whether it did. A file that another instance wrote there since it was judged is put back. */
+bool moveAside (const juce::File& file, const juce::MemoryBlock& judged);
 
 /** Writes the bytes to the first free set-aside place, unless a file set aside earlier holds
-    exactly these bytes already; returns whether they are kept. */
+    exactly these bytes already; returns whether they are kept (never for no bytes). */
 bool keepCopyAside (const juce::File& file, const juce::MemoryBlock& bytes);
 
 } // namespace zazuro

@@ -24,6 +24,7 @@ juce::PropertiesFile::Options userSettingsOptions()
                              .getFullPathName();
     options.osxLibrarySubFolder = "Application Support";
     options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.millisecondsBeforeSaving = -1;   // DelayedSettingsWrite writes it instead
     return options;
 }
 
@@ -96,7 +97,7 @@ void MultiOutSynth::setUpSettingsFile()
     auto onDisk = zazuro::readSettingsFile (file);
 
     // The framework parses the file as it opens it; one it would hang or crash on goes first.
-    if (onDisk.state == State::unsafe && zazuro::moveAside (file))
+    if (onDisk.state == State::unsafe && zazuro::moveAside (file, onDisk.bytes))
         onDisk = {};
 
     appProperties.setStorageParameters (options);
@@ -106,6 +107,7 @@ void MultiOutSynth::setUpSettingsFile()
     {
         // What the framework read is replaced by a reading of the whole file.
         adoptValues (appProperties, onDisk.values);
+        delayedSettingsWrite.follow (userSettings());
 
         if (! file.existsAsFile())
             file.create();
@@ -138,7 +140,7 @@ void MultiOutSynth::reloadUserSettings()
 
         case State::unsafe:
             // Moved aside and replaced by what this instance knows.
-            if (zazuro::moveAside (file))
+            if (zazuro::moveAside (file, onDisk.bytes))
                 writeUserSettings();
             break;
 

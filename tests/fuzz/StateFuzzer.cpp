@@ -73,6 +73,16 @@ void fuzzStateBlock (MultiOutSynth& engine, const juce::uint8* data, size_t size
     check (written.getSize() > 9, "no block written");
 }
 
+/** A text value as the settings file gives it back once written: the framework writes a
+    value that parses as XML as an element, and reads that back in a form of its own. */
+juce::String asWrittenAndRead (const juce::String& value)
+{
+    if (const auto xml = juce::parseXML (value))
+        return xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+
+    return value;
+}
+
 /** The kits of slots 0 to "popnum" - 1 (at most ten) as the store reads them. */
 std::vector<juce::String> storedKits (const juce::StringPairArray& values)
 {
@@ -82,10 +92,10 @@ std::vector<juce::String> storedKits (const juce::StringPairArray& values)
 
     for (int k = 0; k < juce::jmin (zazuro::storedInt (set, zazuro::storeKeys::kitCount, 0), MultiOutSynth::numUserKits); ++k)
     {
-        kits.push_back (set.getValue (zazuro::storeKeys::kitName (k)));
+        kits.push_back (asWrittenAndRead (set.getValue (zazuro::storeKeys::kitName (k))));
 
         for (int t = 0; t < zazuro::numTracks; ++t)
-            kits.push_back (set.getValue (zazuro::storeKeys::sample (k, t)) + " "
+            kits.push_back (asWrittenAndRead (set.getValue (zazuro::storeKeys::sample (k, t))) + " "
                             + juce::String (zazuro::storedInt (set, zazuro::storeKeys::note (k, t), 0)));
     }
 
@@ -98,7 +108,7 @@ bool keptEveryKit (Harness& h, const juce::MemoryBlock& input, const zazuro::Set
 {
     const auto live = zazuro::readSettingsFile (h.settings());
 
-    if (live.bytes == input || held.state == zazuro::SettingsOnDisk::State::empty)
+    if (held.state == zazuro::SettingsOnDisk::State::empty || live.bytes == input)
         return true;
 
     for (const auto& file : h.settings().getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.damaged"))

@@ -126,6 +126,13 @@ TEST_F (KitFiles, EveryWriteKeepsAFileThatStoppedLoadingAsideFirst)
               engine.reset();
           },
           "1" },
+        { "the write three seconds after a change",
+          [] (auto& engine)
+          {
+              engine->appProperties.getUserSettings()->setValue ("popnum", 2);
+              EXPECT_TRUE (pumpMessagesUntil ([] { return ! setAsideFiles().empty(); }, 5000));
+          },
+          "2" },
     };
 
     for (const auto& w : writes)
@@ -149,6 +156,50 @@ TEST_F (KitFiles, EveryWriteKeepsAFileThatStoppedLoadingAsideFirst)
         ASSERT_TRUE (saveAs (*engine, "Later"));
         EXPECT_EQ (setAsideFiles().size(), 1u);
     }
+}
+
+TEST (KitFileText, UnicodeTextIsDecodedAsTheFrameworkMeansItAndOddCodeUnitsDoNoHarm)
+{
+    // A kit name in a minimal settings document, the document saved as UTF-16.
+    const auto withName = [] (const std::string& utf16Name, bool bigEndian)
+    {
+        const auto head = asUtf16 ("<PROPERTIES><VALUE name=\"kitname0\" val=\"", bigEndian);
+        const auto tail = asUtf16 ("\"/></PROPERTIES>", bigEndian).substr (2);
+        return head + utf16Name + tail;
+    };
+    const auto units = [] (std::initializer_list<int> codeUnits, bool bigEndian)
+    {
+        std::string bytes;
+        for (auto u : codeUnits)
+            bytes += bigEndian ? std::string { (char) (u >> 8), (char) u } : std::string { (char) u, (char) (u >> 8) };
+        return bytes;
+    };
+
+    const struct { const char* what; std::initializer_list<int> name; const char* expected; } cases[] {
+        { "a surrogate pair", { 'A', 0xd83e, 0xdd41 }, "A\xf0\x9f\xa5\x81" },
+        { "a high surrogate alone", { 'A', 0xd83e, 'B' }, "A\xef\xbf\xbd" "B" },
+        { "a low surrogate alone", { 0xdd41, 'B' }, "\xef\xbf\xbd" "B" },
+        { "a high surrogate last", { 'A', 0xd83e }, "A\xef\xbf\xbd" },
+    };
+
+    for (const bool bigEndian : { false, true })
+        for (const auto& c : cases)
+        {
+            SCOPED_TRACE (std::string (c.what) + (bigEndian ? ", big-endian" : ", little-endian"));
+            const auto bytes = withName (units (c.name, bigEndian), bigEndian);
+            const auto file = zazuro::readSettingsBytes ({ bytes.data(), bytes.size() });
+
+            ASSERT_EQ (file.state, zazuro::SettingsOnDisk::State::loaded);
+            EXPECT_EQ (file.values["kitname0"], juce::String::fromUTF8 (c.expected));
+        }
+
+    // The text ends at a 0 code unit, as the framework's does: here inside the document.
+    const auto cut = withName (units ({ 'A', 0 }, false), false);
+    EXPECT_EQ (zazuro::readSettingsBytes ({ cut.data(), cut.size() }).state, zazuro::SettingsOnDisk::State::unloadable);
+
+    // A last odd byte is no code unit.
+    const auto odd = withName (units ({ 'A' }, false), false) + "\x41";
+    EXPECT_EQ (zazuro::readSettingsBytes ({ odd.data(), odd.size() }).values["kitname0"], "A");
 }
 
 TEST_F (KitFiles, AFileAnotherInstanceIsWritingIsNeverTakenForADamagedOne)

@@ -168,7 +168,9 @@ TEST (StateBlock, ABlockItCannotUseChangesNothingButStillRebuildsTheSounds)
         { "empty text", blockOf ("", 1) },
         { "text that is no XML", blockOf ("Zazuro72 inst0=Crash") },
         { "another root tag", blockOf ("<Zazuro73 inst0=\"Crash\" note0=\"50\"/>") },
-        // The framework's parser overflows its stack on the first and never ends the second.
+        // The framework's parser overflows its stack on the first two and never ends the third.
+        { "elements nested 50000 deep",
+          blockOf ("<Zazuro72 inst0=\"Crash\" note0=\"50\">" + juce::String::repeatedString ("<a>", 50000) + "</Zazuro72>") },
         { "entities that refer to each other",
           blockOf ("<?xml version=\"1.0\"?><!DOCTYPE Zazuro72 [<!ENTITY a \"x&a;x\"> <!ENTITY b \"&a;&a;\">]>"
                    "<Zazuro72 inst0=\"&b;\" note0=\"50\"/>") },

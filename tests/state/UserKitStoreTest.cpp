@@ -373,6 +373,7 @@ TEST_F (UserKits, TextTheFileCouldNotBeWrittenWithIsNeitherKeptNorSaved)
     ASSERT_NE (xml, nullptr);
     xml->setAttribute ("inst3", hangs);
     xml->setAttribute ("inst7", "<!DOCTYPE a>");
+    xml->setAttribute ("inst9", juce::String::repeatedString ("<a>", 50000));   // overflows the parser's stack
     juce::MemoryBlock block;
     juce::AudioProcessor::copyXmlToBinary (*xml, block);
     restore (engine, block);
@@ -383,6 +384,7 @@ TEST_F (UserKits, TextTheFileCouldNotBeWrittenWithIsNeitherKeptNorSaved)
     EXPECT_EQ (settingsOnDisk().at ("kitname2"), "Also fine");
     EXPECT_EQ (settingsOnDisk().at ("2tr3"), "");
     EXPECT_EQ (settingsOnDisk().at ("2tr7"), "");
+    EXPECT_EQ (settingsOnDisk().at ("2tr9"), "");
     EXPECT_EQ (settingsOnDisk().at ("2tr0"), engine.sampleNames[0]);
     EXPECT_EQ (stateOf (engine), block);   // the restored kit itself is left as it came
 }
