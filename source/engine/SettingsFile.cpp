@@ -75,10 +75,11 @@ std::optional<juce::String> safeTextOf (const juce::MemoryBlock& bytes)
     if (isUtf16 (bytes))
     {
         // As it opens the file, the framework parses its own conversion (one code unit at a
-        // time) of the first 8 KB; its conversion of the whole is checked, which covers that.
+        // time) of the first 8 KB, so that text has to be safe as well as the whole.
+        constexpr int firstPartItParses = 8192;
         auto text = decodeUtf16 (bytes);
 
-        if (! parsesSafely (juce::String::createStringFromData (bytes.getData(), (int) bytes.getSize()))
+        if (! parsesSafely (juce::String::createStringFromData (bytes.getData(), juce::jmin (firstPartItParses, (int) bytes.getSize())))
             || ! parsesSafely (text))
             return {};
 

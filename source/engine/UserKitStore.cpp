@@ -8,7 +8,6 @@
 #include "engine/MultiOutSynth.h"
 #include "engine/SettingsFile.h"
 
-
 namespace zazuro
 {
 

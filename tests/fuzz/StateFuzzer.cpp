@@ -42,6 +42,9 @@ struct Harness
 
     juce::File settings() { return engine->appProperties.getUserSettings()->getFile(); }
 
+    /** The settings files set aside beside the live one. */
+    juce::Array<juce::File> setAside() { return settings().getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.damaged"); }
+
     juce::ScopedJuceInitialiser_GUI juce;
     std::unique_ptr<MultiOutSynth> engine = std::make_unique<MultiOutSynth>();
     int answer = 0;
@@ -111,7 +114,7 @@ bool keptEveryKit (Harness& h, const juce::MemoryBlock& input, const zazuro::Set
     if (held.state == zazuro::SettingsOnDisk::State::empty || live.bytes == input)
         return true;
 
-    for (const auto& file : h.settings().getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.damaged"))
+    for (const auto& file : h.setAside())
         if (juce::MemoryBlock aside; file.loadFileAsData (aside) && aside == input)
             return true;
 
@@ -151,7 +154,7 @@ void fuzzSettingsFile (Harness& h, const juce::uint8* data, size_t size)
     engine.deleteUserKit (engine.showMenu (engine.userKitMenu));
 
     // Damaged files set aside would pile up and slow every later input.
-    for (const auto& file : h.settings().getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.damaged"))
+    for (const auto& file : h.setAside())
         file.deleteFile();
 }
 

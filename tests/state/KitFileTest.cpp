@@ -31,11 +31,6 @@ std::vector<juce::String> namesOf (const Settings& kits, int from, int to)
     return names;
 }
 
-std::string bytesOf (const juce::String& text)
-{
-    return text.toStdString();
-}
-
 juce::MemoryBlock blockOf (const std::string& bytes)
 {
     return { bytes.data(), bytes.size() };
@@ -48,14 +43,15 @@ TEST_F (KitFiles, AFileTheEngineCannotReadIsKeptAsideBeforeASaveWritesOverIt)
 {
     const auto kits = tenKits();
     const auto text = settingsXml (kits).toString();
-    const auto half = bytesOf (text).substr (0, bytesOf (text).size() / 2);
+    const auto utf8 = text.toStdString();
+    const auto half = utf8.substr (0, utf8.size() / 2);
 
     const struct { const char* what; std::string bytes; bool reads; } cases[] {
         { "UTF-16, little-endian", asUtf16 (text), true },
         { "UTF-16, big-endian", asUtf16 (text, true), true },
-        { "closing tag removed", bytesOf (text.upToLastOccurrenceOf ("</PROPERTIES>", false, false)), false },
+        { "closing tag removed", text.upToLastOccurrenceOf ("</PROPERTIES>", false, false).toStdString(), false },
         { "cut at half its length", half, false },
-        { "another root element", bytesOf (text.replace ("PROPERTIES", "SETTINGS")), false },
+        { "another root element", text.replace ("PROPERTIES", "SETTINGS").toStdString(), false },
         { "passes the safety screen but is no XML", "popnum = 10\nkitname0 = Caixa\n", false },
         { "empty", "", false },
     };
@@ -113,7 +109,7 @@ TEST_F (KitFiles, AFileTheEngineCannotReadIsKeptAsideBeforeASaveWritesOverIt)
 
 TEST_F (KitFiles, EveryWriteKeepsAFileThatStoppedLoadingAsideFirst)
 {
-    const auto cutShort = bytesOf (settingsXml (storedKits (3)).toString().dropLastCharacters (20));
+    const auto cutShort = settingsXml (storedKits (3)).toString().dropLastCharacters (20).toStdString();
 
     // Each writes the file after it was damaged by hand while the engine ran.
     const struct { const char* what; std::function<void (std::unique_ptr<MultiOutSynth>&)> write; juce::String popnum; } writes[] {
@@ -167,15 +163,8 @@ TEST (KitFileText, UnicodeTextIsDecodedAsTheFrameworkMeansItAndOddCodeUnitsDoNoH
         const auto tail = asUtf16 ("\"/></PROPERTIES>", bigEndian).substr (2);
         return head + utf16Name + tail;
     };
-    const auto units = [] (std::initializer_list<int> codeUnits, bool bigEndian)
-    {
-        std::string bytes;
-        for (auto u : codeUnits)
-            bytes += bigEndian ? std::string { (char) (u >> 8), (char) u } : std::string { (char) u, (char) (u >> 8) };
-        return bytes;
-    };
 
-    const struct { const char* what; std::initializer_list<int> name; const char* expected; } cases[] {
+    const struct { const char* what; std::vector<juce::uint32> name; const char* expected; } cases[] {
         { "a surrogate pair", { 'A', 0xd83e, 0xdd41 }, "A\xf0\x9f\xa5\x81" },
         { "a high surrogate alone", { 'A', 0xd83e, 'B' }, "A\xef\xbf\xbd" "B" },
         { "a low surrogate alone", { 0xdd41, 'B' }, "\xef\xbf\xbd" "B" },
@@ -186,7 +175,7 @@ TEST (KitFileText, UnicodeTextIsDecodedAsTheFrameworkMeansItAndOddCodeUnitsDoNoH
         for (const auto& c : cases)
         {
             SCOPED_TRACE (std::string (c.what) + (bigEndian ? ", big-endian" : ", little-endian"));
-            const auto bytes = withName (units (c.name, bigEndian), bigEndian);
+            const auto bytes = withName (utf16Bytes (c.name, bigEndian), bigEndian);
             const auto file = zazuro::readSettingsBytes ({ bytes.data(), bytes.size() });
 
             ASSERT_EQ (file.state, zazuro::SettingsOnDisk::State::loaded);
@@ -194,11 +183,11 @@ TEST (KitFileText, UnicodeTextIsDecodedAsTheFrameworkMeansItAndOddCodeUnitsDoNoH
         }
 
     // The text ends at a 0 code unit, as the framework's does: here inside the document.
-    const auto cut = withName (units ({ 'A', 0 }, false), false);
+    const auto cut = withName (utf16Bytes ({ 'A', 0 }, false), false);
     EXPECT_EQ (zazuro::readSettingsBytes ({ cut.data(), cut.size() }).state, zazuro::SettingsOnDisk::State::unloadable);
 
     // A last odd byte is no code unit.
-    const auto odd = withName (units ({ 'A' }, false), false) + "\x41";
+    const auto odd = withName (utf16Bytes ({ 'A' }, false), false) + "\x41";
     EXPECT_EQ (zazuro::readSettingsBytes ({ odd.data(), odd.size() }).values["kitname0"], "A");
 }
 

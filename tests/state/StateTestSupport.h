@@ -110,16 +110,25 @@ inline void writeSettingsBytes (const std::string& bytes)
     ASSERT_TRUE (settingsFile().replaceWithData (bytes.data(), bytes.size()));
 }
 
+/** UTF-16 code units as bytes, little- or big-endian, with no byte-order mark. */
+inline std::string utf16Bytes (const std::vector<juce::uint32>& units, bool bigEndian)
+{
+    std::string bytes;
+
+    for (const auto unit : units)
+    {
+        const auto high = (char) (unit >> 8), low = (char) (unit & 0xff);
+        bytes += bigEndian ? std::string { high, low } : std::string { low, high };
+    }
+
+    return bytes;
+}
+
 /** Text as UTF-16 after a byte-order mark, as some text editors save it: little- or
     big-endian, characters beyond U+FFFF as surrogate pairs. */
 inline std::string asUtf16 (const juce::String& text, bool bigEndian = false)
 {
-    std::string bytes = bigEndian ? "\xfe\xff" : "\xff\xfe";
-    const auto put = [&] (juce::uint32 unit)
-    {
-        const auto high = (char) (unit >> 8), low = (char) (unit & 0xff);
-        bytes += bigEndian ? std::string { high, low } : std::string { low, high };
-    };
+    std::vector<juce::uint32> units { 0xfeff };
 
     for (auto p = text.getCharPointer(); ! p.isEmpty();)
     {
@@ -127,16 +136,16 @@ inline std::string asUtf16 (const juce::String& text, bool bigEndian = false)
 
         if (c < 0x10000)
         {
-            put (c);
+            units.push_back (c);
         }
         else
         {
-            put (0xd800 + ((c - 0x10000) >> 10));
-            put (0xdc00 + ((c - 0x10000) & 0x3ff));
+            units.push_back (0xd800 + ((c - 0x10000) >> 10));
+            units.push_back (0xdc00 + ((c - 0x10000) & 0x3ff));
         }
     }
 
-    return bytes;
+    return utf16Bytes (units, bigEndian);
 }
 
 /** The bytes of every file set aside next to the settings file ("*.damaged"). */

@@ -312,8 +312,7 @@ TEST_F (UserKits, AFileTheXmlParserWouldFailOnIsSetAsideAndKept)
     {
         SCOPED_TRACE (c.what);
         forgetSettings();
-        settingsFile().getParentDirectory().createDirectory();
-        settingsFile().replaceWithData (c.bytes.data(), c.bytes.size());
+        writeSettingsBytes (c.bytes);
 
         MultiOutSynth engine;
         juce::MemoryBlock kept;
@@ -325,23 +324,20 @@ TEST_F (UserKits, AFileTheXmlParserWouldFailOnIsSetAsideAndKept)
     // Damaged while an engine runs: it goes on with the kits it knows.
     MultiOutSynth engine;
     ASSERT_TRUE (saveAs (engine, "B"));
-    settingsFile().replaceWithData (damaged[0].bytes.data(), damaged[0].bytes.size());
+    writeSettingsBytes (damaged[0].bytes);
     EXPECT_EQ (listedKits (engine), (std::vector<juce::String> { "B" }));
     ASSERT_TRUE (saveAs (engine, "C"));
     EXPECT_EQ (settingsOnDisk().at ("kitname0"), "B");
     EXPECT_EQ (settingsOnDisk().at ("kitname1"), "C");
 
-    juce::Array<juce::File> setAside;
-    settingsFile().getParentDirectory().findChildFiles (setAside, juce::File::findFiles, false, "*.damaged");
-    EXPECT_EQ (setAside.size(), 2);
+    EXPECT_EQ (setAsideFiles().size(), 2u);
 }
 
 TEST_F (UserKits, AFileSavedAsUtf16IsReadInPlace)
 {
     const auto bytes = asUtf16 ("<?xml version=\"1.0\"?><PROPERTIES><VALUE name=\"popnum\" val=\"1\"/>"
                                 "<VALUE name=\"kitname0\" val=\"A\"/></PROPERTIES>");
-    settingsFile().getParentDirectory().createDirectory();
-    settingsFile().replaceWithData (bytes.data(), bytes.size());
+    writeSettingsBytes (bytes);
 
     MultiOutSynth engine;
     EXPECT_EQ (listedKits (engine), (std::vector<juce::String> { "A" }));
