@@ -52,7 +52,8 @@ zazuro_add_gtest(state_tests
     tests/state/StateBlockTest.cpp
     tests/state/UserKitStoreTest.cpp
     tests/state/KitFileTest.cpp
-    tests/state/SampleAndNoteTest.cpp)
+    tests/state/SampleAndNoteTest.cpp
+    tests/state/XmlTextTest.cpp)
 
 zazuro_add_gtest(resources_tests tests/resources/ResourcesTest.cpp ${ZAZURO_RESGEN_SOURCES})
 

@@ -154,7 +154,7 @@ public:
     /** Stores the current kit as a new user kit named by kitNameEditor's text, in slot
         "popnum", and writes the file at once. Returns false, having written nothing, when
         "popnum" is outside 0 to 9 (ten kits are stored, or the file is damaged), or when the
-        name is text the file's XML writer cannot take (see parsesSafely); a sample name it
+        name is text the file's XML writer cannot take (see fitsInSettingsFile); a sample name it
         cannot take is stored as an empty one. */
     bool saveUserKit();
 

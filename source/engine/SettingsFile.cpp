@@ -152,7 +152,7 @@ bool readXmlValues (const juce::String& text, juce::StringPairArray& values)
 void dropUnsafeValues (juce::StringPairArray& values)
 {
     for (int i = values.size(); --i >= 0;)
-        if (! parsesSafely (values.getAllValues()[i]))
+        if (! fitsInSettingsFile (values.getAllValues()[i]))
             values.remove (i);
 }
 
@@ -201,6 +201,12 @@ bool renameToFreeName (const juce::File& from, const juce::File& to)
     return ! to.exists() && from.moveFileTo (to);
 }
 } // namespace
+
+bool fitsInSettingsFile (const juce::String& value)
+{
+    constexpr int levelsAboveAValue = 2;
+    return parsesSafely (value, maxElementDepth - levelsAboveAValue);
+}
 
 bool SettingsOnDisk::holdsDataThatDidNotLoad() const
 {

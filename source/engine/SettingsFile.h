@@ -31,8 +31,13 @@ struct SettingsOnDisk
     bool holdsDataThatDidNotLoad() const;
 };
 
-/** Reads the file. Values the framework's writer could not take back (see parsesSafely) are
-    left out, as if absent. */
+/** Whether the framework can write the value into the settings file and read the file back
+    safely. It parses each value as XML and writes one that parses as elements two levels
+    down, inside the file's root and the value's own element. */
+bool fitsInSettingsFile (const juce::String& value);
+
+/** Reads the file. Values the framework's writer could not take back (see
+    fitsInSettingsFile) are left out, as if absent. */
 SettingsOnDisk readSettingsFile (const juce::File& file);
 
 /** The same, from bytes already read. */

@@ -222,7 +222,7 @@ bool MultiOutSynth::saveUserKit()
     // The file could not be written with such a name: the framework would hang on it.
     const auto name = kitNameEditor.getText();
 
-    if (! zazuro::parsesSafely (name))
+    if (! zazuro::fitsInSettingsFile (name))
         return false;
 
     const auto k = (size_t) slot;
@@ -234,7 +234,7 @@ bool MultiOutSynth::saveUserKit()
     // recording when the kit is loaded.
     for (size_t t = 0; t < sampleNames.size(); ++t)
     {
-        userKitSampleNames[k][t] = zazuro::parsesSafely (sampleNames[t]) ? sampleNames[t] : juce::String();
+        userKitSampleNames[k][t] = zazuro::fitsInSettingsFile (sampleNames[t]) ? sampleNames[t] : juce::String();
         userKitNotes[k][t] = kitNotes[t];
     }
 

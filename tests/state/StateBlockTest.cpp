@@ -168,16 +168,26 @@ TEST (StateBlock, ABlockItCannotUseChangesNothingButStillRebuildsTheSounds)
         { "empty text", blockOf ("", 1) },
         { "text that is no XML", blockOf ("Zazuro72 inst0=Crash") },
         { "another root tag", blockOf ("<Zazuro73 inst0=\"Crash\" note0=\"50\"/>") },
-        // The framework's parser overflows its stack on the first two and never ends the third.
+        // The framework's parser overflows its stack on these four: an element that stops at a
+        // quote holds no children, and an unknown entity in text is read as elements there.
         { "elements nested 50000 deep",
           blockOf ("<Zazuro72 inst0=\"Crash\" note0=\"50\">" + juce::String::repeatedString ("<a>", 50000) + "</Zazuro72>") },
+        { "the same behind a quote that stops a start tag",
+          blockOf ("<Zazuro72 inst0=\"Crash\" note0=\"50\"><x '>" + juce::String::repeatedString ("<a>", 50000) + "</Zazuro72>") },
+        { "the same between entities that look like closing tags",
+          blockOf ("<Zazuro72 inst0=\"Crash\" note0=\"50\">"
+                   + juce::String::repeatedString (juce::String::repeatedString ("<a>", 100) + "&"
+                                                       + juce::String::repeatedString ("</a>", 100) + ";", 500)
+                   + "</Zazuro72>") },
         { "entities that refer to each other",
           blockOf ("<?xml version=\"1.0\"?><!DOCTYPE Zazuro72 [<!ENTITY a \"x&a;x\"> <!ENTITY b \"&a;&a;\">]>"
                    "<Zazuro72 inst0=\"&b;\" note0=\"50\"/>") },
+        // It never ends these two, and reads past the end of the text on the third.
         { "an instruction inside the root followed by text",
           blockOf ("<?xml version=\"1.0\"?><Zazuro72 inst0=\"Crash\" note0=\"50\"><?x?>a</Zazuro72>") },
         { "the same behind malformed UTF-8",
           blockOfBytes ("<?xml version=\"1.0\"?><Zazuro72 inst0=\"Crash\" note0=\"50\">\xf6\xe0 <?x?>a</Zazuro72>") },
+        { "a character reference cut off by the end", blockOf ("<Zazuro72 inst0=\"Crash\" note0=\"50\">&#x") },
         { "no bytes", juce::MemoryBlock() },
     };
 

@@ -1,5 +1,6 @@
 // The user-kit store in the settings file: reading the kit list and slots, saving, deleting
 // and loading kits, the file's delayed and immediate writes, and two engines sharing it.
+#include "engine/SettingsFile.h"
 #include "state/StateTestSupport.h"
 #include "support/TestProcessor.h"
 
@@ -295,7 +296,7 @@ TEST_F (UserKits, TwoEnginesSavingAndDeletingInTurnLoseNoKit)
 TEST_F (UserKits, AFileTheXmlParserWouldFailOnIsSetAsideAndKept)
 {
     // The framework's parser loops forever on the first, overflows its stack on the second
-    // and reads past the end of the third.
+    // and the fifth, and reads past the end of the third.
     const std::string kit = "<VALUE name=\"popnum\" val=\"1\"/><VALUE name=\"kitname0\" val=\"A\"/>";
     const struct { const char* what; std::string bytes; } damaged[] {
         { "an instruction followed by text", "<?xml version=\"1.0\"?><PROPERTIES>" + kit + "<?x?>text</PROPERTIES>" },
@@ -304,6 +305,8 @@ TEST_F (UserKits, AFileTheXmlParserWouldFailOnIsSetAsideAndKept)
         { "malformed UTF-8 at the end", "<?xml version=\"1.0\"?><PROPERTIES>" + kit + "</PROPERTIES>\xf6" },
         { "an instruction followed by text, in UTF-16",
           asUtf16 ("<?xml version=\"1.0\"?><PROPERTIES>" + kit + "<?x?>text</PROPERTIES>") },
+        { "elements nested 300000 deep behind a quote that stops a start tag",
+          "<PROPERTIES>" + kit + "<x '>" + juce::String::repeatedString ("<a>", 300000).toStdString() + "</PROPERTIES>" },
     };
 
     const auto aside = settingsFile().getSiblingFile ("Zazuro72T.settings.damaged");
@@ -370,6 +373,10 @@ TEST_F (UserKits, TextTheFileCouldNotBeWrittenWithIsNeitherKeptNorSaved)
     xml->setAttribute ("inst3", hangs);
     xml->setAttribute ("inst7", "<!DOCTYPE a>");
     xml->setAttribute ("inst9", juce::String::repeatedString ("<a>", 50000));   // overflows the parser's stack
+    // Written into the file, a value that reads as elements lies two levels down in it.
+    const auto nested = [] (int depth) { return juce::String::repeatedString ("<a>", depth) + "x" + juce::String::repeatedString ("</a>", depth); };
+    xml->setAttribute ("inst10", nested (126));
+    xml->setAttribute ("inst11", nested (127));
     juce::MemoryBlock block;
     juce::AudioProcessor::copyXmlToBinary (*xml, block);
     restore (engine, block);
@@ -382,5 +389,15 @@ TEST_F (UserKits, TextTheFileCouldNotBeWrittenWithIsNeitherKeptNorSaved)
     EXPECT_EQ (settingsOnDisk().at ("2tr7"), "");
     EXPECT_EQ (settingsOnDisk().at ("2tr9"), "");
     EXPECT_EQ (settingsOnDisk().at ("2tr0"), engine.sampleNames[0]);
+    const auto kept = juce::parseXML (zazuro::readSettingsFile (settingsFile()).values["2tr10"]);
+    ASSERT_NE (kept, nullptr);
+    EXPECT_TRUE (kept->isEquivalentTo (juce::parseXML (nested (126)).get(), false));
+    EXPECT_EQ (settingsOnDisk().at ("2tr11"), "");
     EXPECT_EQ (stateOf (engine), block);   // the restored kit itself is left as it came
+
+    // The file so written loads in the next engine.
+    MultiOutSynth next;
+    EXPECT_EQ (listedKits (next).size(), 3u);
+    EXPECT_EQ (listedKits (next), listedKits (engine));
+    EXPECT_TRUE (setAsideFiles().empty());
 }
