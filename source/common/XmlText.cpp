@@ -385,6 +385,23 @@ private:
     }
 };
 
+/** Whether a character is written in more bytes than it needs. JUCE's checks let such forms
+    pass, and its reader takes them for the character: "\xc0\xbc" is a "<" that no search of
+    the bytes finds. Expects UTF-8 that JUCE's check accepts. */
+bool hasOverlongForm (std::string_view text)
+{
+    for (size_t i = 0; i + 1 < text.size(); ++i)
+    {
+        const auto lead = (unsigned char) text[i];
+        const auto next = (unsigned char) text[i + 1];
+
+        if (lead == 0xc0 || lead == 0xc1 || (lead == 0xe0 && next < 0xa0) || (lead == 0xf0 && next < 0x90))
+            return true;
+    }
+
+    return false;
+}
+
 /** Checks NUL-terminated, valid UTF-8. */
 bool walksSafely (const char* utf8, int maxDepth)
 {
@@ -400,7 +417,7 @@ bool parsesSafely (const char* utf8, int maxBytes, int maxDepth)
     // Byte by byte: juce::String's own searches stop early at malformed UTF-8.
     const std::string_view text (utf8, strnlen (utf8, (size_t) juce::jmax (0, maxBytes)));
 
-    if (! juce::CharPointer_UTF8::isValidString (text.data(), (int) text.size())
+    if (! juce::CharPointer_UTF8::isValidString (text.data(), (int) text.size()) || hasOverlongForm (text)
         || text.find ("<!DOCTYPE") != std::string_view::npos)
         return false;
 

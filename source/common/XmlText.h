@@ -17,9 +17,9 @@ constexpr int maxElementDepth = 128;
     element followed by text, reads past the end of the text on a character reference cut off
     by it, and on malformed UTF-8 its string functions and its own stepping disagree about
     where the text ends. The product never writes any of these, so text that is not valid
-    UTF-8, holds a document type, holds a processing instruction other than a leading XML
-    declaration, would take the parser past its end, or would take it more than maxDepth
-    elements deep counts as damaged. Reads the bytes up to the first 0 byte, at most maxBytes
+    UTF-8 (a character written in more bytes than it needs included), holds a document type,
+    holds a processing instruction other than a leading XML declaration, would take the parser
+    past its end, or would take it more than maxDepth elements deep counts as damaged. Reads the bytes up to the first 0 byte, at most maxBytes
     of them. Any thread but the audio thread: it may copy the text. */
 bool parsesSafely (const char* utf8, int maxBytes, int maxDepth = maxElementDepth);
 bool parsesSafely (const juce::String& text, int maxDepth = maxElementDepth);

@@ -188,6 +188,12 @@ TEST (StateBlock, ABlockItCannotUseChangesNothingButStillRebuildsTheSounds)
         { "the same behind malformed UTF-8",
           blockOfBytes ("<?xml version=\"1.0\"?><Zazuro72 inst0=\"Crash\" note0=\"50\">\xf6\xe0 <?x?>a</Zazuro72>") },
         { "a character reference cut off by the end", blockOf ("<Zazuro72 inst0=\"Crash\" note0=\"50\">&#x") },
+        // The parser reads "\xc0\xbc" as "<" and "\xc0\xbf" as "?": a document type, or the end
+        // of a declaration, that no search of the bytes finds.
+        { "a document type written in an overlong form",
+          blockOfBytes ("\xc0\xbc!DOCTYPE Zazuro72 [<!ENTITY e \"Crash\">]><Zazuro72 inst0=\"&e;\" note0=\"50\"/>") },
+        { "the end of a declaration written in an overlong form",
+          blockOfBytes ("<?xml version=\"1.0\"\xc0\xbf><Zazuro72 inst0=\"Crash\" note0=\"50\"/>") },
         { "no bytes", juce::MemoryBlock() },
     };
 
