@@ -24,4 +24,12 @@ constexpr int maxElementDepth = 128;
 bool parsesSafely (const char* utf8, int maxBytes, int maxDepth = maxElementDepth);
 bool parsesSafely (const juce::String& text, int maxDepth = maxElementDepth);
 
+/** How much of a document the parser reads: all of it, or only the outer element's start tag
+    (what juce::XmlDocument reads when it only looks at the outer element). */
+enum class ParseScope
+{
+    wholeDocument,
+    outerElementOnly
+};
+
 } // namespace zazuro

@@ -5,10 +5,12 @@
 
 #include "common/DecimalText.h"
 #include "common/XmlText.h"
+#include "engine/StateBlock.h"
 
 #include <cmath>
 #include <cstdio>
 #include <set>
+#include <string_view>
 
 namespace
 {
@@ -93,11 +95,10 @@ void completeParameters (juce::XmlElement& root, juce::AudioProcessorValueTreeSt
     }
 }
 
-/** The XML of a block, unwrapped as juce::AudioProcessor::getXmlFromBinary does: at least 9
+/** The XML text of a block, as juce::AudioProcessor::getXmlFromBinary unwraps it: at least 9
     bytes, the magic number, a length field above 0, and text up to the smaller of the length
-    and the bytes present, ending early at a 0 byte. Text the parser cannot read without harm
-    is refused with the rest. */
-std::unique_ptr<juce::XmlElement> unwrap (const void* data, int sizeInBytes)
+    and the bytes present (the parser stops early at a 0 byte). Empty when there is none. */
+std::string_view blockText (const void* data, int sizeInBytes)
 {
     constexpr juce::uint32 magic = 0x21324356;
     constexpr int headerSize = 8;
@@ -110,13 +111,19 @@ std::unique_ptr<juce::XmlElement> unwrap (const void* data, int sizeInBytes)
     if (length <= 0)
         return {};
 
-    const auto* text = static_cast<const char*> (data) + headerSize;
-    const auto textSize = juce::jmin (sizeInBytes - headerSize, length);
+    return { static_cast<const char*> (data) + headerSize, (size_t) juce::jmin (sizeInBytes - headerSize, length) };
+}
 
-    if (! zazuro::parsesSafely (text, textSize))
+/** The XML of a block; null for a block without text, or with text the parser cannot read
+    without harm. */
+std::unique_ptr<juce::XmlElement> unwrap (const void* data, int sizeInBytes)
+{
+    const auto text = blockText (data, sizeInBytes);
+
+    if (text.empty() || ! zazuro::stateBlockIsSafe (data, sizeInBytes))
         return {};
 
-    return juce::parseXML (juce::String::fromUTF8 (text, textSize));
+    return juce::parseXML (juce::String::fromUTF8 (text.data(), (int) text.size()));
 }
 
 void reportBlockWithoutNotes()
@@ -125,6 +132,12 @@ void reportBlockWithoutNotes()
     std::fflush (stdout);
 }
 } // namespace
+
+bool zazuro::stateBlockIsSafe (const void* data, int sizeInBytes)
+{
+    const auto text = blockText (data, sizeInBytes);
+    return zazuro::parsesSafely (text.data(), (int) text.size());
+}
 
 void MultiOutSynth::getStateInformation (juce::MemoryBlock& destData)
 {
