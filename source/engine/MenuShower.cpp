@@ -1,5 +1,6 @@
-// Every pop-up menu of the engine and the editor is shown through MultiOutSynth::showMenu, so
-// that tests can answer the menus a headless machine cannot show.
+// Every pop-up menu of the engine and the editor is shown through MultiOutSynth::showMenu, and
+// every message box through MultiOutSynth::showAlert, so that tests can answer the menus and
+// read the messages a headless machine cannot show.
 #include "engine/MultiOutSynth.h"
 
 namespace
@@ -29,4 +30,17 @@ int MultiOutSynth::showMenu (juce::PopupMenu& menu)
 void MultiOutSynth::setMenuAnswerer (MenuAnswerer answerer)
 {
     menuAnswerer = std::move (answerer);
+}
+
+void MultiOutSynth::showAlert (const juce::String& title, const juce::String& message)
+{
+    if (alertShower != nullptr)
+        alertShower (title, message);
+    else
+        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, title, message);
+}
+
+void MultiOutSynth::setAlertShower (AlertShower shower)
+{
+    alertShower = std::move (shower);
 }

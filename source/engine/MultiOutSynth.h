@@ -186,6 +186,16 @@ public:
     /** Installs an answerer for every later menu (an empty one restores show()). */
     void setMenuAnswerer (MenuAnswerer answerer);
 
+    /** Receives a message for the user in place of a message box. */
+    using AlertShower = std::function<void (const juce::String& title, const juce::String& message)>;
+
+    /** Tells the user something went wrong: a warning box that does not wait for its answer,
+        or the installed shower. */
+    void showAlert (const juce::String& title, const juce::String& message);
+
+    /** Installs a shower for every later message (an empty one restores the message box). */
+    void setAlertShower (AlertShower shower);
+
     //==============================================================================
     void updateReader1();  void updateReader2();  void updateReader3();  void updateReader4();
     void updateReader5();  void updateReader6();  void updateReader7();  void updateReader8();
@@ -306,6 +316,7 @@ private:
     zazuro::DelayedSettingsWrite delayedSettingsWrite { [this] { writeUserSettingsNow(); } };
 
     MenuAnswerer menuAnswerer;
+    AlertShower alertShower;
 
     // Render state, sized in prepareToPlay.
     double sampleRate = 0.0;
