@@ -409,7 +409,7 @@ bool walksSafely (const char* utf8, int maxDepth)
 }
 } // namespace
 
-bool parsesSafely (const char* utf8, int maxBytes, int maxDepth)
+bool parsesSafely (const char* utf8, int maxBytes, int maxDepth, ParseScope)
 {
     if (utf8 == nullptr)
         return true;
@@ -444,10 +444,10 @@ bool parsesSafely (const char* utf8, int maxBytes, int maxDepth)
     return walksSafely (std::string (text).c_str(), maxDepth);
 }
 
-bool parsesSafely (const juce::String& text, int maxDepth)
+bool parsesSafely (const juce::String& text, int maxDepth, ParseScope scope)
 {
     const auto* bytes = text.toRawUTF8();
-    return parsesSafely (bytes, (int) std::strlen (bytes) + 1, maxDepth);
+    return parsesSafely (bytes, (int) std::strlen (bytes) + 1, maxDepth, scope);
 }
 
 } // namespace zazuro

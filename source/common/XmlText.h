@@ -10,6 +10,14 @@ namespace zazuro
     this product, and shallow enough for a host thread's small stack. */
 constexpr int maxElementDepth = 128;
 
+/** How much of a document the parser reads: all of it, or only the outer element's start tag
+    (what juce::XmlDocument reads when it only looks at the outer element). */
+enum class ParseScope
+{
+    wholeDocument,
+    outerElementOnly
+};
+
 /** True when JUCE's XML parser can read the text without harm.
 
     The parser overflows its stack on a document type whose entities refer to each other and
@@ -21,15 +29,9 @@ constexpr int maxElementDepth = 128;
     holds a processing instruction other than a leading XML declaration, would take the parser
     past its end, or would take it more than maxDepth elements deep counts as damaged. Reads the bytes up to the first 0 byte, at most maxBytes
     of them. Any thread but the audio thread: it may copy the text. */
-bool parsesSafely (const char* utf8, int maxBytes, int maxDepth = maxElementDepth);
-bool parsesSafely (const juce::String& text, int maxDepth = maxElementDepth);
-
-/** How much of a document the parser reads: all of it, or only the outer element's start tag
-    (what juce::XmlDocument reads when it only looks at the outer element). */
-enum class ParseScope
-{
-    wholeDocument,
-    outerElementOnly
-};
+bool parsesSafely (const char* utf8, int maxBytes, int maxDepth = maxElementDepth,
+                   ParseScope scope = ParseScope::wholeDocument);
+bool parsesSafely (const juce::String& text, int maxDepth = maxElementDepth,
+                   ParseScope scope = ParseScope::wholeDocument);
 
 } // namespace zazuro

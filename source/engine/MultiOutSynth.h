@@ -155,14 +155,16 @@ public:
         "popnum", and writes the file at once. Returns false, having written nothing, when
         "popnum" is outside 0 to 9 (ten kits are stored, or the file is damaged), or when the
         name is text the file's XML writer cannot take (see fitsInSettingsFile); a sample name it
-        cannot take is stored as an empty one. */
+        cannot take is stored as an empty one. When the file cannot be written it returns false
+        too, with the stored kits as they were, and tells the user why in a message box. */
     bool saveUserKit();
 
     /** Removes the kit of userKitMenu item menuId (1 to 10) as retrievePop and retrieveKit
         last showed it: the later kits move down one slot, slot 9 is emptied, "popnum" drops
         by one, and the file is written at once. Returns false, having written nothing, when
         no such kit is stored, or when the kit in that slot changed since the menu was built
-        (another instance saved or deleted meanwhile). */
+        (another instance saved or deleted meanwhile). When the file cannot be written it
+        returns false too, with the kit still stored, and tells the user why in a message box. */
     bool deleteUserKit (int menuId);
 
     /** Makes the kit of userKitMenu item menuId (1 to 10) the current kit: sample names and
@@ -306,14 +308,35 @@ private:
     juce::PropertiesFile& userSettings();
     void reloadUserSettings();
 
-    /** Writes the file, having first kept a file on disk that did not load aside as
-        "Zazuro72T.settings.damaged" (see keepCopyAside); writes nothing when that fails. */
-    bool writeUserSettings();
+    /** Writes the file, having first kept a file on disk that did not load in full aside as
+        "Zazuro72T.settings.damaged" (see keepCopyAside); writes nothing when that fails. The
+        result tells the user, in words, what failed and why. */
+    juce::Result writeUserSettings();
 
     /** writeUserSettings() when a change is pending. The store's own changes are written
         through here at once; any other change, 3 s later by delayedSettingsWrite. */
-    bool writeUserSettingsNow();
+    juce::Result writeUserSettingsNow();
     zazuro::DelayedSettingsWrite delayedSettingsWrite { [this] { writeUserSettingsNow(); } };
+
+    /** The user kits as this instance holds them: the settings and the slot tables. */
+    struct StoredKits
+    {
+        juce::StringPairArray values;
+        std::array<juce::String, numUserKits> names;
+        std::array<PerTrack<juce::String>, numUserKits> sampleNames;
+        std::array<PerTrack<int>, numUserKits> notes;
+    };
+
+    StoredKits storedKitsInMemory();
+    void restoreStoredKits (const StoredKits& kits);
+
+    /** Writes a change of the stored kits at once. When it cannot be written, the kits go back
+        to `before`, the user is told why under the title failedWhat, and it returns false. */
+    bool writeStoreChange (const StoredKits& before, const juce::String& failedWhat);
+
+    /** Where the settings file is. The framework is told another place when it must not
+        read the file (see setUpSettingsFile). */
+    juce::File settingsPath;
 
     MenuAnswerer menuAnswerer;
     AlertShower alertShower;

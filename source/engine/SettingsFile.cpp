@@ -10,10 +10,9 @@
 #include <optional>
 #include <vector>
 
-#if JUCE_LINUX
- #include <fcntl.h>
- #include <stdio.h>
-#endif
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
 
 namespace zazuro
 {
@@ -68,22 +67,40 @@ juce::String decodeUtf16 (const juce::MemoryBlock& bytes)
     return juce::String (juce::CharPointer_UTF32 (chars.data()));
 }
 
-/** The text of a settings file, or nothing when the framework's XML parser could not read
-    it without harm. */
+/** Whether the framework's XML reader can read these bytes of the file safely, as it reads
+    them when it opens the file: with a 0 byte appended, UTF-16 converted its own way (one code
+    unit at a time, an odd last byte paired with that 0), UTF-8 in place after its mark. */
+bool passParsesSafely (const juce::MemoryBlock& bytes, size_t size, zazuro::ParseScope scope)
+{
+    if (size <= 2)
+        return true;   // too short: the reader parses nothing
+
+    juce::MemoryBlock data (bytes.getData(), size);
+    data.append ("", 1);
+    const auto* text = static_cast<const char*> (data.getData());
+
+    if (isUtf16 (data))
+        return zazuro::parsesSafely (juce::String::createStringFromData (text, (int) size + 1), zazuro::maxElementDepth, scope);
+
+    const auto markSize = juce::CharPointer_UTF8::isByteOrderMark (text) ? 3 : 0;
+    return zazuro::parsesSafely (text + markSize, (int) size + 1 - markSize, zazuro::maxElementDepth, scope);
+}
+
+/** The text of a settings file, or nothing when the XML parser could not read it safely:
+    neither in the framework's two passes over the file (its first 8 KB for the outer element
+    alone, then the whole) nor as this reader decodes it. */
 std::optional<juce::String> safeTextOf (const juce::MemoryBlock& bytes)
 {
+    constexpr size_t firstPassSize = 8192;
+
+    if (! passParsesSafely (bytes, juce::jmin (firstPassSize, bytes.getSize()), zazuro::ParseScope::outerElementOnly)
+        || ! passParsesSafely (bytes, bytes.getSize(), zazuro::ParseScope::wholeDocument))
+        return {};
+
     if (isUtf16 (bytes))
     {
-        // As it opens the file, the framework parses its own conversion (one code unit at a
-        // time) of the first 8 KB, so that text has to be safe as well as the whole.
-        constexpr int firstPartItParses = 8192;
-        auto text = decodeUtf16 (bytes);
-
-        if (! parsesSafely (juce::String::createStringFromData (bytes.getData(), juce::jmin (firstPartItParses, (int) bytes.getSize())))
-            || ! parsesSafely (text))
-            return {};
-
-        return text;
+        auto text = decodeUtf16 (bytes);   // surrogate pairs joined, unlike the framework's
+        return parsesSafely (text) ? std::optional<juce::String> (std::move (text)) : std::nullopt;
     }
 
     auto* utf8 = static_cast<const char*> (bytes.getData());
@@ -95,32 +112,73 @@ std::optional<juce::String> safeTextOf (const juce::MemoryBlock& bytes)
         size -= 3;
     }
 
-    // The framework parses these bytes in place, so they are checked as they are.
-    if (! parsesSafely (utf8, (int) size))
-        return {};
-
     return juce::String::fromUTF8 (utf8, (int) strnlen (utf8, size));
 }
 
-/** The keys of a binary file, read as the framework reads them: a count, then key and value
-    strings, as many as are there. */
-juce::StringPairArray binaryValues (const juce::MemoryBlock& bytes)
+bool readExactly (juce::InputStream& in, void* destination, int size)
+{
+    return in.read (destination, size) == size;
+}
+
+/** A string as the framework's binary writer stores it: UTF-8 up to a 0 byte. False when the
+    bytes end first or are no UTF-8. */
+bool readStoredString (juce::InputStream& in, juce::String& result)
+{
+    juce::MemoryOutputStream bytes;
+
+    for (char c; readExactly (in, &c, 1);)
+    {
+        if (c == 0)
+        {
+            const auto* data = static_cast<const char*> (bytes.getData());
+            const auto size = (int) bytes.getDataSize();
+
+            if (! juce::CharPointer_UTF8::isValidString (data, size))
+                return false;
+
+            result = juce::String::fromUTF8 (data, size);
+            return true;
+        }
+
+        bytes.writeByte (c);
+    }
+
+    return false;
+}
+
+/** The keys of a binary file: a count, then exactly that many key and value strings and
+    nothing after them. Nothing when the file is not all that: the framework would read what
+    it can of it, and the next write would drop the rest. */
+std::optional<juce::StringPairArray> binaryValues (const juce::MemoryBlock& bytes)
 {
     juce::MemoryInputStream file (bytes, false);
     juce::SubregionStream body (&file, 4, -1, false);
     juce::GZIPDecompressorInputStream unzipped (body);
-    juce::InputStream& in = startsWith (bytes, "CPRP") ? static_cast<juce::InputStream&> (unzipped) : body;
+    juce::BufferedInputStream bufferedUnzipped (unzipped, 4096);
+    juce::InputStream& in = startsWith (bytes, "CPRP") ? static_cast<juce::InputStream&> (bufferedUnzipped) : body;
 
+    char countBytes[4];
+
+    if (! readExactly (in, countBytes, 4))
+        return {};
+
+    const auto count = (int) juce::ByteOrder::littleEndianInt (countBytes);
     juce::StringPairArray values (false);
 
-    for (auto count = in.readInt(); --count >= 0 && ! in.isExhausted();)
+    for (int i = 0; i < count; ++i)
     {
-        const auto key = in.readString();
-        const auto value = in.readString();
+        juce::String key, value;
 
-        if (key.isNotEmpty())
-            values.set (key, value);
+        if (! readStoredString (in, key) || ! readStoredString (in, value) || key.isEmpty())
+            return {};
+
+        values.set (key, value);
     }
+
+    char extra;
+
+    if (count < 0 || readExactly (in, &extra, 1))
+        return {};
 
     return values;
 }
@@ -148,12 +206,16 @@ bool readXmlValues (const juce::String& text, juce::StringPairArray& values)
 }
 
 /** Forgets values that the framework would hang or crash on when it writes the file, which
-    parses every value as XML. */
-void dropUnsafeValues (juce::StringPairArray& values)
+    parses every value as XML. Returns whether it forgot any. */
+bool dropUnsafeValues (juce::StringPairArray& values)
 {
+    const auto before = values.size();
+
     for (int i = values.size(); --i >= 0;)
         if (! fitsInSettingsFile (values.getAllValues()[i]))
             values.remove (i);
+
+    return values.size() != before;
 }
 
 /** The bytes of the file as it was opened, read to its end; nothing when it cannot be read.
@@ -185,20 +247,83 @@ bool sameBytes (const juce::File& file, const juce::MemoryBlock& bytes)
     return held.has_value() && held->getSize() == bytes.getSize() && (bytes.isEmpty() || *held == bytes);
 }
 
-/** Renames a file to a name that must be free: never replaces a file there, not even one
-    that another instance puts there at the same moment. */
-bool renameToFreeName (const juce::File& from, const juce::File& to)
+juce::Result failure (int error)
 {
+    return juce::Result::fail (std::strerror (error));
+}
+
+/** Renames a file to a name that must be free: never replaces a file there, not even one
+    that another instance puts there at the same moment. Returns 0, or the system's error. On
+    a file system that cannot rename so, a file of this process's own (one no other instance
+    knows by name) gets the new name as a second link, which the system refuses to make over a
+    file, and loses the old one. */
+int renameToFreeName (const juce::File& from, const juce::File& to, bool fromIsOurOwn)
+{
+    const auto* fromPath = from.getFullPathName().toRawUTF8();
+    const auto* toPath = to.getFullPathName().toRawUTF8();
+
    #if JUCE_LINUX
-    if (renameat2 (AT_FDCWD, from.getFullPathName().toRawUTF8(), AT_FDCWD, to.getFullPathName().toRawUTF8(),
-                   RENAME_NOREPLACE) == 0)
-        return true;
+    if (renameat2 (AT_FDCWD, fromPath, AT_FDCWD, toPath, RENAME_NOREPLACE) == 0)
+        return 0;
 
     if (errno != EINVAL && errno != ENOSYS)
-        return false;   // else a file system that cannot do it: checked below instead
+        return errno;
    #endif
 
-    return ! to.exists() && from.moveFileTo (to);
+    if (! fromIsOurOwn)
+        return ENOTSUP;
+
+    if (::link (fromPath, toPath) != 0)
+        return errno;
+
+    ::unlink (fromPath);
+    return 0;
+}
+
+/** Writes the bytes to a new file that must not exist yet, flushes them to the disk and reads
+    them back. On failure nothing is left there. */
+juce::Result writeNewFile (const juce::File& file, const juce::MemoryBlock& bytes)
+{
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+
+    if (fd < 0)
+        return failure (errno);
+
+    int error = 0;
+    const auto* data = static_cast<const char*> (bytes.getData());
+
+    // A write may take only part of the bytes: a full disk or a file-size limit then fails
+    // the next one, with the reason.
+    for (size_t left = bytes.getSize(); left > 0 && error == 0;)
+    {
+        if (const auto written = ::write (fd, data, left); written > 0)
+        {
+            data += written;
+            left -= (size_t) written;
+        }
+        else if (written == 0)
+        {
+            error = ENOSPC;
+        }
+        else if (errno != EINTR)
+        {
+            error = errno;
+        }
+    }
+
+    if (error == 0 && ::fsync (fd) != 0)
+        error = errno;
+
+    if (::close (fd) != 0 && error == 0)
+        error = errno;
+
+    if (error == 0 && ! sameBytes (file, bytes))
+        error = EIO;
+
+    if (error != 0)
+        file.deleteFile();
+
+    return error == 0 ? juce::Result::ok() : failure (error);
 }
 } // namespace
 
@@ -210,7 +335,8 @@ bool fitsInSettingsFile (const juce::String& value)
 
 bool SettingsOnDisk::holdsDataThatDidNotLoad() const
 {
-    return state == State::unloadable || state == State::unsafe || state == State::unreadable;
+    return state == State::partial || state == State::unloadable || state == State::unsafe
+        || state == State::unreadable;
 }
 
 SettingsOnDisk readSettingsBytes (juce::MemoryBlock bytes)
@@ -225,9 +351,18 @@ SettingsOnDisk readSettingsBytes (juce::MemoryBlock bytes)
         return file;
     }
 
+    // Text that lost its first bytes can start "PROP" too: it is no binary file either.
     if (startsWith (file.bytes, "PROP") || startsWith (file.bytes, "CPRP"))
     {
-        file.values = binaryValues (file.bytes);
+        auto values = binaryValues (file.bytes);
+
+        if (! values.has_value())
+        {
+            file.state = State::unloadable;
+            return file;
+        }
+
+        file.values = std::move (*values);
     }
     else if (const auto text = safeTextOf (file.bytes); ! text.has_value())
     {
@@ -240,8 +375,7 @@ SettingsOnDisk readSettingsBytes (juce::MemoryBlock bytes)
         return file;
     }
 
-    dropUnsafeValues (file.values);
-    file.state = State::loaded;
+    file.state = dropUnsafeValues (file.values) ? State::partial : State::loaded;
     return file;
 }
 
@@ -276,7 +410,9 @@ bool moveAside (const juce::File& file, const juce::MemoryBlock& judged)
         if (place.exists())
             continue;
 
-        if (! renameToFreeName (file, place))
+        // The settings file is not this process's own: another instance may rename a new one
+        // to its name at any moment, so it is only ever renamed without replacing.
+        if (renameToFreeName (file, place, false) != 0)
         {
             if (place.exists())
                 continue;   // taken meanwhile
@@ -289,15 +425,15 @@ bool moveAside (const juce::File& file, const juce::MemoryBlock& judged)
         if (sameBytes (place, judged))
             return true;
 
-        renameToFreeName (place, file);
+        renameToFreeName (place, file, false);
         return false;
     }
 }
 
-bool keepCopyAside (const juce::File& file, const juce::MemoryBlock& bytes)
+juce::Result keepCopyAside (const juce::File& file, const juce::MemoryBlock& bytes)
 {
     if (bytes.isEmpty())
-        return false;
+        return juce::Result::fail ("its bytes could not be read");
 
     for (int n = 1;; ++n)
     {
@@ -306,25 +442,66 @@ bool keepCopyAside (const juce::File& file, const juce::MemoryBlock& bytes)
         if (place.exists())
         {
             if (sameBytes (place, bytes))
-                return true;
+                return juce::Result::ok();
 
             continue;
         }
 
-        // Written under a name of its own, then given the free name.
+        // Written whole under a hidden name of its own, then given the free name.
         const juce::TemporaryFile copy (place, juce::TemporaryFile::useHiddenFile);
 
-        if (! copy.getFile().appendData (bytes.getData(), bytes.getSize()))
-            return false;
+        if (auto written = writeNewFile (copy.getFile(), bytes); written.failed())
+            return written;
 
-        if (renameToFreeName (copy.getFile(), place))
-            return true;
+        if (const auto error = renameToFreeName (copy.getFile(), place, true); error != 0)
+        {
+            if (place.exists())
+            {
+                --n;   // taken meanwhile: looked at again
+                continue;
+            }
 
-        if (! place.exists())
-            return false;
+            return failure (error);
+        }
 
-        --n;   // taken meanwhile: looked at again
+        return sameBytes (place, bytes) ? juce::Result::ok() : failure (EIO);
     }
+}
+
+juce::MemoryBlock settingsDocument (const juce::StringPairArray& values)
+{
+    juce::XmlElement document (rootTag);
+
+    for (int i = 0; i < values.size(); ++i)
+    {
+        auto* e = document.createNewChildElement (valueTag);
+        e->setAttribute (nameAttribute, values.getAllKeys()[i]);
+
+        if (auto child = juce::parseXML (values.getAllValues()[i]))
+            e->addChildElement (child.release());
+        else
+            e->setAttribute (valueAttribute, values.getAllValues()[i]);
+    }
+
+    juce::MemoryOutputStream out;
+    document.writeTo (out);
+    return out.getMemoryBlock();
+}
+
+juce::Result replaceFileWith (const juce::File& file, const juce::MemoryBlock& bytes)
+{
+    if (auto folder = file.getParentDirectory().createDirectory(); folder.failed())
+        return folder;
+
+    const juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
+
+    if (auto written = writeNewFile (temporary.getFile(), bytes); written.failed())
+        return written;
+
+    if (::rename (temporary.getFile().getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) != 0)
+        return failure (errno);
+
+    return juce::Result::ok();
 }
 
 } // namespace zazuro

@@ -8,17 +8,20 @@ namespace zazuro
 /** The settings file as it stands on disk, read once from its bytes.
 
     It is read as the framework's properties file means it to be read: a binary file ("PROP",
-    or "CPRP" and gzip), UTF-16 text with either byte-order mark, or UTF-8 text, each holding
-    a PROPERTIES element with one VALUE per key. UTF-16 text is decoded whole: the framework's
-    own reader converts only its first 8 KB. Any thread. */
+    or "CPRP" and gzip: a count, then as many key and value strings), UTF-16 text with either
+    byte-order mark, or UTF-8 text, each holding a PROPERTIES element with one VALUE per key.
+    UTF-16 text is decoded whole: the framework's own reader converts only its first 8 KB.
+    Any thread. */
 struct SettingsOnDisk
 {
     enum class State
     {
         missing,      // no file there: no keys
         empty,        // a file of no bytes
-        loaded,       // values holds its keys
-        unloadable,   // malformed, cut short, another root, or not XML at all
+        loaded,       // values holds its keys, every one of them
+        partial,      // values holds its keys but those the framework could not write back
+        unloadable,   // malformed, cut short, another root, not XML at all, or a binary
+                      // file whose strings do not match its count or that has bytes over
         unsafe,       // text the framework's XML parser would hang or crash on
         unreadable    // there, but its bytes cannot be read
     };
@@ -27,7 +30,7 @@ struct SettingsOnDisk
     juce::MemoryBlock bytes;
     juce::StringPairArray values { false };   // keys are case-sensitive
 
-    /** Whether writing a new file there would destroy something that did not load. */
+    /** Whether writing a new file there would destroy something that did not load in full. */
     bool holdsDataThatDidNotLoad() const;
 };
 
@@ -37,7 +40,9 @@ struct SettingsOnDisk
 bool fitsInSettingsFile (const juce::String& value);
 
 /** Reads the file. Values the framework's writer could not take back (see
-    fitsInSettingsFile) are left out, as if absent. */
+    fitsInSettingsFile) are left out, as if absent, and the file counts as partial. Text goes
+    to the XML parser only when it can read it safely and in reasonable time, in each of its
+    two passes over a file: the first 8 KB, for the outer element alone, then the whole. */
 SettingsOnDisk readSettingsFile (const juce::File& file);
 
 /** The same, from bytes already read. */
@@ -52,7 +57,17 @@ juce::File setAsidePlace (const juce::File& file, int n);
 bool moveAside (const juce::File& file, const juce::MemoryBlock& judged);
 
 /** Writes the bytes to the first free set-aside place, unless a file set aside earlier holds
-    exactly these bytes already; returns whether they are kept (never for no bytes). */
-bool keepCopyAside (const juce::File& file, const juce::MemoryBlock& bytes);
+    exactly these bytes already. The copy is on the disk and read back equal before this
+    returns success; otherwise the result gives the system's reason (never kept: no bytes). */
+juce::Result keepCopyAside (const juce::File& file, const juce::MemoryBlock& bytes);
+
+/** The settings document for these values, as the framework's properties file writes it: a
+    value that parses as XML becomes the VALUE's child element, any other its "val". */
+juce::MemoryBlock settingsDocument (const juce::StringPairArray& values);
+
+/** Replaces the file with these bytes: written whole to a new file beside it, flushed to the
+    disk and read back equal, then renamed over it, so that the file is always one whole
+    version. On failure the file is as it was, and the result gives the system's reason. */
+juce::Result replaceFileWith (const juce::File& file, const juce::MemoryBlock& bytes);
 
 } // namespace zazuro

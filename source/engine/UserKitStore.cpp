@@ -91,13 +91,26 @@ void adoptValues (juce::ApplicationProperties& properties, const juce::StringPai
 void MultiOutSynth::setUpSettingsFile()
 {
     using State = zazuro::SettingsOnDisk::State;
-    const auto options = zazuro::userSettingsOptions();
-    const auto file = options.getDefaultFile();
-    auto onDisk = zazuro::readSettingsFile (file);
+    auto options = zazuro::userSettingsOptions();
+    settingsPath = options.getDefaultFile();
+    auto onDisk = zazuro::readSettingsFile (settingsPath);
 
     // The framework parses the file as it opens it; one it would hang or crash on goes first.
-    if (onDisk.state == State::unsafe && zazuro::moveAside (file, onDisk.bytes))
-        onDisk = {};
+    // Where it cannot go (a folder this user cannot write), the framework is given a place
+    // where no file is, so that it reads nothing: this session starts with no kits, and its
+    // writes fail until the file can be kept aside.
+    if (onDisk.state == State::unsafe)
+    {
+        if (zazuro::moveAside (settingsPath, onDisk.bytes))
+        {
+            onDisk = {};
+        }
+        else
+        {
+            options.folderName = settingsPath.getParentDirectory().getNonexistentChildFile (".unread", {}, false).getFullPathName();
+            options.doNotSave = true;
+        }
+    }
 
     appProperties.setStorageParameters (options);
 
@@ -108,8 +121,8 @@ void MultiOutSynth::setUpSettingsFile()
         adoptValues (appProperties, onDisk.values);
         delayedSettingsWrite.follow (userSettings());
 
-        if (! file.existsAsFile())
-            file.create();
+        if (! settingsPath.existsAsFile())
+            settingsPath.create();
     }
 }
 
@@ -124,22 +137,22 @@ void MultiOutSynth::reloadUserSettings()
 
     // This instance's pending changes go out first. When they cannot be written, the store
     // goes on from memory rather than dropping them.
-    if (! writeUserSettingsNow())
+    if (writeUserSettingsNow().failed())
         return;
 
-    const auto file = userSettings().getFile();
-    const auto onDisk = zazuro::readSettingsFile (file);
+    const auto onDisk = zazuro::readSettingsFile (settingsPath);
 
     switch (onDisk.state)
     {
         case State::missing:
         case State::loaded:
+        case State::partial:   // kept aside before the next write
             adoptValues (appProperties, onDisk.values);
             break;
 
         case State::unsafe:
             // Moved aside and replaced by what this instance knows.
-            if (zazuro::moveAside (file, onDisk.bytes))
+            if (zazuro::moveAside (settingsPath, onDisk.bytes))
                 writeUserSettings();
             break;
 
@@ -152,26 +165,60 @@ void MultiOutSynth::reloadUserSettings()
     }
 }
 
-bool MultiOutSynth::writeUserSettings()
+juce::Result MultiOutSynth::writeUserSettings()
 {
     auto& settings = userSettings();
-    const auto onDisk = zazuro::readSettingsFile (settings.getFile());
+    const auto onDisk = zazuro::readSettingsFile (settingsPath);
 
-    // A file that did not load is never written over before its bytes are kept aside. When
-    // they cannot be kept, the change is not written at all, and leaves the framework's queue
-    // too, so that its delayed save and its save at the end cannot write it either.
-    if (onDisk.holdsDataThatDidNotLoad() && ! zazuro::keepCopyAside (settings.getFile(), onDisk.bytes))
-    {
-        settings.setNeedsToBeSaved (false);
-        return false;
-    }
+    // A file that did not load in full is never written over before its bytes are kept
+    // aside. When they cannot be kept, nothing is written, and the change stays pending.
+    if (onDisk.holdsDataThatDidNotLoad())
+        if (auto kept = zazuro::keepCopyAside (settingsPath, onDisk.bytes); kept.failed())
+            return juce::Result::fail ("The kit file " + settingsPath.getFullPathName()
+                                       + " could not be read in full, and a copy of it could not be kept beside it ("
+                                       + kept.getErrorMessage() + "), so it was not written over.");
 
-    return settings.save();
+    const auto written = zazuro::replaceFileWith (settingsPath, zazuro::settingsDocument (settings.getAllProperties()));
+
+    if (written.failed())
+        return juce::Result::fail ("The kit file " + settingsPath.getFullPathName() + " could not be written ("
+                                   + written.getErrorMessage() + ").");
+
+    settings.setNeedsToBeSaved (false);
+    return written;
 }
 
-bool MultiOutSynth::writeUserSettingsNow()
+juce::Result MultiOutSynth::writeUserSettingsNow()
 {
-    return ! userSettings().needsToBeSaved() || writeUserSettings();
+    return userSettings().needsToBeSaved() ? writeUserSettings() : juce::Result::ok();
+}
+
+MultiOutSynth::StoredKits MultiOutSynth::storedKitsInMemory()
+{
+    return { userSettings().getAllProperties(), userKitNames, userKitSampleNames, userKitNotes };
+}
+
+void MultiOutSynth::restoreStoredKits (const StoredKits& kits)
+{
+    adoptValues (appProperties, kits.values);
+    userSettings().setNeedsToBeSaved (false);
+    userKitNames = kits.names;
+    userKitSampleNames = kits.sampleNames;
+    userKitNotes = kits.notes;
+}
+
+bool MultiOutSynth::writeStoreChange (const StoredKits& before, const juce::String& failedWhat)
+{
+    const auto written = writeUserSettingsNow();
+
+    if (written.wasOk())
+        return true;
+
+    // Memory goes back to what the file holds, so that nothing looks stored that is not.
+    restoreStoredKits (before);
+    showAlert (failedWhat, written.getErrorMessage()
+                           + "\n\nNothing was changed. Free some space on the disk, or make the folder writable, and try again.");
+    return false;
 }
 
 void MultiOutSynth::retrievePop()
@@ -225,6 +272,7 @@ bool MultiOutSynth::saveUserKit()
     if (! zazuro::fitsInSettingsFile (name))
         return false;
 
+    const auto before = storedKitsInMemory();
     const auto k = (size_t) slot;
     userKitNames[k] = name;
     settings.setValue (zazuro::storeKeys::kitCount, slot + 1);
@@ -240,8 +288,7 @@ bool MultiOutSynth::saveUserKit()
 
     writeSlots (settings, userKitSampleNames, userKitNotes);
     writeKitNames (settings, userKitNames);
-    writeUserSettingsNow();
-    return true;
+    return writeStoreChange (before, "The kit \"" + name + "\" was not saved");
 }
 
 bool MultiOutSynth::deleteUserKit (int menuId)
@@ -265,6 +312,8 @@ bool MultiOutSynth::deleteUserKit (int menuId)
         || userKitNames[d] != pickedName || userKitSampleNames[d] != pickedSamples || userKitNotes[d] != pickedNotes)
         return false;
 
+    const auto before = storedKitsInMemory();
+
     for (auto k = d; k + 1 < (size_t) numSlots; ++k)
     {
         userKitNames[k] = userKitNames[k + 1];
@@ -280,8 +329,7 @@ bool MultiOutSynth::deleteUserKit (int menuId)
     writeKitNames (settings, userKitNames);
     writeSlots (settings, userKitSampleNames, userKitNotes);
     settings.setValue (zazuro::storeKeys::kitCount, count - 1);
-    writeUserSettingsNow();
-    return true;
+    return writeStoreChange (before, "The kit \"" + pickedName + "\" was not deleted");
 }
 
 bool MultiOutSynth::loadUserKit (int menuId)

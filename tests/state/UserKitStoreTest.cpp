@@ -355,6 +355,8 @@ TEST_F (UserKits, TextTheFileCouldNotBeWrittenWithIsNeitherKeptNorSaved)
     auto file = storedKits (1);
     file["0tr3"] = hangs;
     writeSettings (file);
+    juce::MemoryBlock original;
+    ASSERT_TRUE (settingsFile().loadFileAsData (original));
 
     MultiOutSynth engine;
     engine.retrievePop();
@@ -399,5 +401,7 @@ TEST_F (UserKits, TextTheFileCouldNotBeWrittenWithIsNeitherKeptNorSaved)
     MultiOutSynth next;
     EXPECT_EQ (listedKits (next).size(), 3u);
     EXPECT_EQ (listedKits (next), listedKits (engine));
-    EXPECT_TRUE (setAsideFiles().empty());
+
+    // The file held a value the engine could not take: it was kept aside before the first save.
+    EXPECT_EQ (setAsideFiles(), std::vector<juce::MemoryBlock> { original });
 }
