@@ -5,7 +5,9 @@
 #include "engine/UserKitStore.h"
 #include "state/StateTestSupport.h"
 
+#include <algorithm>
 #include <atomic>
+#include <optional>
 #include <thread>
 
 using namespace zazuro::test;
@@ -34,6 +36,32 @@ std::vector<juce::String> namesOf (const Settings& kits, int from, int to)
 juce::MemoryBlock blockOf (const std::string& bytes)
 {
     return { bytes.data(), bytes.size() };
+}
+
+/** A settings file in the framework's binary form: "PROP", a count, then each key and value
+    as UTF-8 with a 0 after it, then whatever comes after. */
+std::string binaryFile (const Settings& values, int count, const std::string& after = {})
+{
+    std::string bytes = "PROP";
+
+    for (int i = 0; i < 4; ++i)
+        bytes += (char) ((juce::uint32) count >> (8 * i));
+
+    for (const auto& [key, value] : values)
+        bytes += key.toStdString() + '\0' + value.toStdString() + '\0';
+
+    return bytes + after;
+}
+
+/** A settings document for these kits whose root start tag is longer than the 8 KB that the
+    framework first reads of a file: a padding attribute, with `reference` placed so that it
+    starts 3 bytes before the cut. */
+std::string withLongRootTag (const Settings& values, const std::string& reference)
+{
+    const auto text = settingsXml (values).toString (juce::XmlElement::TextFormat().withoutHeader()).toStdString();
+    const std::string head = "<PROPERTIES pad=\"";
+    const auto padding = std::string (8192 - 3 - head.size(), 'x') + reference;
+    return head + padding + "\"" + text.substr (std::string ("<PROPERTIES").size());
 }
 
 using KitFiles = FreshSettingsTest;
@@ -152,6 +180,152 @@ TEST_F (KitFiles, EveryWriteKeepsAFileThatStoppedLoadingAsideFirst)
         ASSERT_TRUE (saveAs (*engine, "Later"));
         EXPECT_EQ (setAsideFiles().size(), 1u);
     }
+}
+
+TEST_F (KitFiles, AFileThatDidNotLoadInFullIsKeptAsideAndOneTheReaderWouldFailOnIsNeverRead)
+{
+    const auto kits = storedKits (2);
+    const auto text = settingsXml (kits).toString().toStdString();
+    auto withHandTypedName = kits;
+    withHandTypedName["kitname1"] = "Ri<?tmo";
+    const auto numKeys = (int) kits.size();
+    const std::vector<juce::String> both { "Kit 1", "Kit 2" }, none;
+
+    // Kept aside: before the first write, or at once when the framework's reader would hang,
+    // crash or read past the text on it.
+    enum class Aside { never, beforeTheWrite, atStart };
+
+    const struct { const char* what; std::string bytes; std::vector<juce::String> listed; Aside aside; } cases[] {
+        { "text that lost its first byte, so that it starts \"PROP\"", text.substr (text.find ("PROP")), none, Aside::beforeTheWrite },
+        { "binary, whole", binaryFile (kits, numKeys), both, Aside::never },
+        { "binary, its count too small", binaryFile (kits, numKeys - 1), none, Aside::beforeTheWrite },
+        { "binary, its count too large", binaryFile (kits, numKeys + 1), none, Aside::beforeTheWrite },
+        { "binary, bytes left over", binaryFile (kits, numKeys, "PROP"), none, Aside::beforeTheWrite },
+        { "a kit name with \"<?\" typed in by hand", settingsXml (withHandTypedName).toString().toStdString(),
+          { "Kit 1", "" }, Aside::beforeTheWrite },
+        { "UTF-16 of odd size ending in \"&#\" and a byte the framework reads as \"x\"",
+          asUtf16 ("<PROPERTIES><VALUE name=\"popnum\" val=\"1\"/>&#") + "x", none, Aside::atStart },
+        { "a root start tag longer than 8 KB", withLongRootTag (kits, "abc"), both, Aside::never },
+        { "a root start tag cut at 8 KB right after \"&#x\"", withLongRootTag (kits, "&#x41;"), none, Aside::atStart },
+        { "1 MB of '&' inside the root", "<PROPERTIES>" + std::string (1 << 10, '&') + "</PROPERTIES>", none, Aside::atStart },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        forgetSettings();
+        writeSettingsBytes (c.bytes);
+        const std::vector<juce::MemoryBlock> input { blockOf (c.bytes) }, nothing;
+
+        MultiOutSynth engine;
+        EXPECT_EQ (setAsideFiles(), c.aside == Aside::atStart ? input : nothing);
+        EXPECT_EQ (listedKits (engine), c.listed);
+
+        ASSERT_TRUE (saveAs (engine, "Fresh"));
+        auto expected = c.listed;
+        expected.push_back ("Fresh");
+        EXPECT_EQ (listedKits (engine), expected);
+        MultiOutSynth next;   // reads the file as written
+        EXPECT_EQ (listedKits (next), expected);
+        EXPECT_EQ (setAsideFiles(), c.aside == Aside::never ? nothing : input);
+    }
+}
+
+TEST_F (KitFiles, ASaveOrDeleteThatCannotBeWrittenSaysWhyAndChangesNothing)
+{
+    // A full disk, and a folder the file cannot be replaced in; each with the system's words.
+    const struct { const char* what; bool fullDisk; std::vector<juce::String> reasons; } obstacles[] {
+        { "a full disk", true, { "File too large" } },
+        { "a folder it cannot write", false, { "Permission denied", "Operation not permitted" } },
+    };
+
+    const struct { const char* what; bool (*write) (MultiOutSynth&); std::vector<juce::String> listedAfter; } writes[] {
+        { "Save", [] (MultiOutSynth& e) { return saveAs (e, "Fresh"); }, { "Kit 1", "Kit 2", "Kit 3", "Fresh" } },
+        { "Delete", [] (MultiOutSynth& e) { return e.deleteUserKit (2); }, { "Kit 1", "Kit 3" } },
+    };
+
+    for (const auto& obstacle : obstacles)
+        for (const auto& w : writes)
+        {
+            SCOPED_TRACE (std::string (obstacle.what) + ", " + w.what);
+            forgetSettings();
+            writeSettings (storedKits (3));
+            juce::MemoryBlock before;
+            settingsFile().loadFileAsData (before);
+
+            MultiOutSynth engine;
+            Alerts alerts (engine);
+            const std::vector<juce::String> three { "Kit 1", "Kit 2", "Kit 3" };
+            ASSERT_EQ (listedKits (engine), three);
+            engine.retrieveKit();
+
+            {
+                std::optional<FileSizeLimit> fullDisk;
+                std::optional<LockedFolder> locked;
+
+                if (obstacle.fullDisk)
+                    fullDisk.emplace (1000);
+                else if (! locked.emplace (settingsFile().getParentDirectory()).isLocked())
+                    GTEST_SKIP() << "this machine cannot make a folder unwritable";
+
+                EXPECT_FALSE (w.write (engine));
+
+                // Told in plain words: what failed, the file and the system's reason.
+                ASSERT_EQ (alerts.shown.size(), 1u);
+                const auto& message = alerts.shown[0];
+                EXPECT_TRUE (message.contains (settingsFile().getFullPathName())) << message;
+                EXPECT_TRUE (std::any_of (obstacle.reasons.begin(), obstacle.reasons.end(),
+                                          [&] (const auto& reason) { return message.contains (reason); })) << message;
+
+                // The kits are as the file holds them, in memory too.
+                EXPECT_EQ (listedKits (engine), three);
+                EXPECT_EQ (settingsOnDisk(), storedKits (3));
+                EXPECT_EQ (engine.appProperties.getUserSettings()->getAllProperties().size(), (int) storedKits (3).size());
+                EXPECT_FALSE (engine.appProperties.getUserSettings()->needsToBeSaved());
+            }
+
+            juce::MemoryBlock after;
+            settingsFile().loadFileAsData (after);
+            EXPECT_EQ (after, before);
+
+            // The obstacle gone, the same click works.
+            engine.retrieveKit();
+            EXPECT_TRUE (w.write (engine));
+            EXPECT_EQ (listedKits (engine), w.listedAfter);
+            EXPECT_EQ (alerts.shown.size(), 1u);
+            EXPECT_TRUE (setAsideFiles().empty());
+        }
+}
+
+TEST_F (KitFiles, AFileTheReaderWouldCrashOnInAFolderItCannotWriteIsNeverRead)
+{
+    // Nested far deeper than the parser's stack allows, behind a quote that ends a start tag.
+    const auto bytes = "<PROPERTIES><x '>" + juce::String::repeatedString ("<a>", 300000).toStdString() + "</PROPERTIES>";
+    writeSettingsBytes (bytes);
+    std::unique_ptr<MultiOutSynth> engine;
+
+    {
+        const LockedFolder locked (settingsFile().getParentDirectory());
+
+        if (! locked.isLocked())
+            GTEST_SKIP() << "this machine cannot make a folder unwritable";
+
+        engine = std::make_unique<MultiOutSynth>();   // the framework must not read it
+        Alerts alerts (*engine);
+        EXPECT_TRUE (listedKits (*engine).empty());
+        EXPECT_FALSE (saveAs (*engine, "Fresh"));
+        EXPECT_EQ (alerts.shown.size(), 1u);
+        EXPECT_TRUE (listedKits (*engine).empty());
+    }
+
+    juce::MemoryBlock kept;
+    settingsFile().loadFileAsData (kept);
+    EXPECT_EQ (kept, blockOf (bytes));
+
+    // Once the folder can be written, a save keeps the file aside first.
+    ASSERT_TRUE (saveAs (*engine, "Fresh"));
+    EXPECT_EQ (setAsideFiles(), std::vector<juce::MemoryBlock> { blockOf (bytes) });
+    EXPECT_EQ (listedKits (*engine), std::vector<juce::String> { "Fresh" });
 }
 
 TEST (KitFileText, UnicodeTextIsDecodedAsTheFrameworkMeansItAndOddCodeUnitsDoNoHarm)

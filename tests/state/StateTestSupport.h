@@ -7,10 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <csignal>
 #include <deque>
 #include <map>
 #include <string>
 #include <vector>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 namespace zazuro::test
 {
@@ -42,6 +49,95 @@ public:
     MultiOutSynth& engine;
     std::deque<int> answers;
     std::vector<int> shownItemCounts;
+};
+
+/** Records the messages an engine shows the user, in place of message boxes. */
+class Alerts
+{
+public:
+    explicit Alerts (MultiOutSynth& e) : engine (e)
+    {
+        engine.setAlertShower ([this] (const juce::String& title, const juce::String& message)
+        {
+            shown.push_back (title + "\n" + message);
+        });
+    }
+
+    ~Alerts() { engine.setAlertShower ({}); }
+
+    MultiOutSynth& engine;
+    std::vector<juce::String> shown;
+};
+
+/** A full disk, as a process meets it: files can grow to at most this many bytes, and a write
+    past that fails ("File too large") instead of ending the process. Works as root too. */
+class FileSizeLimit
+{
+public:
+    explicit FileSizeLimit (rlim_t bytes) : previousHandler (std::signal (SIGXFSZ, SIG_IGN))
+    {
+        getrlimit (RLIMIT_FSIZE, &previous);
+        const rlimit limited { bytes, previous.rlim_max };
+        setrlimit (RLIMIT_FSIZE, &limited);
+    }
+
+    ~FileSizeLimit()
+    {
+        setrlimit (RLIMIT_FSIZE, &previous);
+        std::signal (SIGXFSZ, previousHandler);
+    }
+
+private:
+    rlimit previous {};
+    void (*previousHandler) (int);
+};
+
+/** A folder in which nothing can be created, renamed or removed while this lives: read-only
+    permissions, or as root (whom permissions do not stop) the file system's immutable flag.
+    isLocked() tells whether that took: where neither can, the test has to be skipped. */
+class LockedFolder
+{
+public:
+    explicit LockedFolder (const juce::File& f) : folder (f)
+    {
+        if (geteuid() != 0)
+            folder.setReadOnly (true, false);
+        else
+            setImmutable (true);
+
+        const auto probe = folder.getChildFile ("probe");
+        locked = ! probe.create().wasOk();
+        probe.deleteFile();
+    }
+
+    ~LockedFolder()
+    {
+        if (geteuid() != 0)
+            folder.setReadOnly (false, false);
+        else
+            setImmutable (false);
+    }
+
+    bool isLocked() const { return locked; }
+
+private:
+    void setImmutable (bool immutable)
+    {
+        const int fd = open (folder.getFullPathName().toRawUTF8(), O_RDONLY | O_DIRECTORY);
+        int flags = 0;
+
+        if (fd >= 0 && ioctl (fd, FS_IOC_GETFLAGS, &flags) == 0)
+        {
+            flags = immutable ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+            ioctl (fd, FS_IOC_SETFLAGS, &flags);
+        }
+
+        if (fd >= 0)
+            close (fd);
+    }
+
+    juce::File folder;
+    bool locked = false;
 };
 
 /** The user settings file every engine of this process shares: Zazuro72T.settings in the
