@@ -107,17 +107,18 @@ public:
     void loadKitArray();
 
     /** Rebuilds one track's sound (index 0 to 19): its note becomes its kit note, and a new
-        sound is built from its recording at its current pitch; when the recording cannot be
-        decoded the track keeps its previous sound. Takes the engine's rebuild lock (before any
-        synthesiser's lock) for the whole rebuild. Message thread, or the audio thread for the
-        renderer's rebuild after a pitch change. Allocates and decodes. */
+        sound is built from its recording at its current pitch, which appliedPitch records;
+        when the recording cannot be decoded the track keeps its previous sound, and the pitch
+        is recorded all the same. Takes the engine's rebuild lock (before any synthesiser's
+        lock) for the whole rebuild and the record. Message thread, or the audio thread for
+        the renderer's rebuild after a pitch change. Allocates and decodes. */
     void updateReader (int trackIndex);
 
     /** Rebuilds one track's sound (index 0 to 19) when its pitch differs from the pitch its
-        sound was last built with for a pitch change (appliedPitch), and records the pitch
-        built with. The check, the rebuild and the record happen under the rebuild lock, so a
-        pad click on the message thread and a note-on on the audio thread never both rebuild
-        for one change. Returns whether it rebuilt. When nothing is due it takes no lock. */
+        sound was last built with (appliedPitch), by whichever rebuild ran last. The check and
+        the rebuild happen under the rebuild lock, so a pad click on the message thread and a
+        note-on on the audio thread never both rebuild for one change. Returns whether it
+        rebuilt. When nothing is due it takes no lock. */
     bool applyPitchChange (int trackIndex);
 
     //==============================================================================
@@ -213,6 +214,8 @@ public:
     int currentNote = zazuro::firstNamedNote;
     const PerTrack<int> defaultNotes = zazuro::defaultTrackNotes;
     const std::array<juce::String, zazuro::numNamedNotes> noteNames = zazuro::noteNameTable();
+    /** The pitch each track's sound was last built with, recorded by every rebuild under the
+        rebuild lock (also one whose recording could not be decoded). */
     PerTrack<NoteField> appliedPitch;
     juce::Label kitLabel;
     juce::Label trackNameLabel;

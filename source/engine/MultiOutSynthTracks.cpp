@@ -73,14 +73,13 @@ bool MultiOutSynth::applyPitchChange (int trackIndex)
 
     const juce::ScopedLock lock (rebuildLock);
 
-    // Read again under the lock: the other thread may have applied this change meanwhile.
+    // Read again under the lock: the other thread may have rebuilt this track meanwhile.
     const int pitch = pluginParameters.pit[i];
 
     if (pitch == appliedPitch[i])
         return false;
 
     buildTrackSound (trackIndex, pitch);
-    appliedPitch[i] = pitch;
     return true;
 }
 
@@ -93,6 +92,12 @@ void MultiOutSynth::buildTrackSound (int trackIndex, int pitch)
     const juce::ScopedLock lock (rebuildLock);
 
     trackNote[i] = kitNotes[i].load();
+
+    // Every rebuild, whatever path asked for it, records the pitch it builds with, under the
+    // lock that guards the sound, so applyPitchChange rebuilds exactly when the control shows
+    // another pitch than the held sound's. A recording that cannot be decoded records it too:
+    // trying it again on every note-on would only decode it again for nothing.
+    appliedPitch[i] = pitch;
 
     auto sound = zazuro::makeTrackSound (formatManager, { sampleData[i], sampleSize[i] },
                                          trackNote[i], zazuro::usablePitch (pitch));

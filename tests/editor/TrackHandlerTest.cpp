@@ -4,6 +4,7 @@
 // of a person.
 #include "editor/EditorTestSupport.h"
 #include "state/StateTestSupport.h"
+#include "support/OfflineEngine.h"
 
 using namespace zazuro::test;
 
@@ -170,6 +171,34 @@ TEST (PadClicks, BuildAChangedPitchOnceBeforeTheNoteAndLeaveTheRendererNothingTo
 
     click (engine.drumPads[4]);
     EXPECT_EQ (soundOf (engine, 5), builtByRenderer);
+}
+
+TEST (PadClicks, BetweenPitchChangesLeaveTheTrackPlayingAtThePitchItsKnobShows)
+{
+    // The pad's note is rendered to its end before the next step, so that only the final hit
+    // is compared with a new engine's.
+    const struct { const char* what; bool playAtPlus6; int clickPitch, lastPitch; } sequences[] {
+        { "+6, click, 0", false, 6, 0 },
+        { "+6, play, 0, click, +6", true, 0, 6 },
+    };
+
+    for (const auto& sequence : sequences)
+    {
+        SCOPED_TRACE (sequence.what);
+        OfflineEngine offline;
+        Editor editor (offline.engine);
+        setPitch (offline.engine, 2, 6);
+
+        if (sequence.playAtPlus6)
+            offline.render (bdrumHitFrames, { hit (bdrumNote, 100) });
+
+        setPitch (offline.engine, 2, sequence.clickPitch);
+        click (offline.engine.drumPads[1]);
+        offline.render (bdrumHitFrames);
+        setPitch (offline.engine, 2, sequence.lastPitch);
+
+        expectBdrumHitAtShownPitch (offline);
+    }
 }
 
 //==============================================================================

@@ -23,9 +23,11 @@ struct Kit
     juce::String kitName;
     std::array<int, zazuro::numTracks> notes {};
 
-    /** What every kit change replaces as a whole; a block that mixes two kits differs here. */
-    bool sameNamesAs (const Kit& other) const { return names == other.names && kitName == other.kitName; }
-    bool operator== (const Kit& other) const { return sameNamesAs (other) && notes == other.notes; }
+    /** Every kit change replaces all of it: a block that mixes two kits differs here. */
+    bool operator== (const Kit& other) const
+    {
+        return names == other.names && kitName == other.kitName && notes == other.notes;
+    }
 };
 
 void PrintTo (const Kit& kit, std::ostream* out)
@@ -66,6 +68,30 @@ Kit kitOfFields (MultiOutSynth& engine)
 
     for (size_t i = 0; i < kit.notes.size(); ++i)
         kit.notes[i] = engine.kitNotes[i];
+
+    return kit;
+}
+
+/** The note a note button's text names: the inverse of zazuro::noteName. */
+int noteNamedBy (const juce::String& text)
+{
+    for (int note = zazuro::firstNamedNote; note < zazuro::firstNamedNote + zazuro::numNamedNotes; ++note)
+        if (zazuro::noteName (note) == text)
+            return note;
+
+    return text.getIntValue();
+}
+
+/** The kit the engine shows: the names and the label, which only the message thread changes,
+    and the notes as the note buttons show them. A host thread's restore writes the engine's
+    notes at once but is shown only on the message thread, so while restores run this, not
+    kitOfFields, is the kit the message thread last published. Message thread. */
+Kit kitShown (MultiOutSynth& engine)
+{
+    auto kit = kitOfFields (engine);
+
+    for (size_t i = 0; i < kit.notes.size(); ++i)
+        kit.notes[i] = noteNamedBy (engine.noteButtons[i].getButtonText());
 
     return kit;
 }
@@ -188,6 +214,17 @@ void expectSettledOnOneOf (MultiOutSynth& engine, const std::vector<Kit>& allowe
     }
 }
 
+/** Every block holds one of the kits made current, whole. */
+void expectEachHoldsOneOf (const std::vector<juce::MemoryBlock>& blocks, const std::vector<Kit>& madeCurrent)
+{
+    for (const auto& block : blocks)
+    {
+        const auto kit = kitOf (block);
+        EXPECT_TRUE (std::find (madeCurrent.begin(), madeCurrent.end(), kit) != madeCurrent.end())
+            << "a block mixes kits: " << testing::PrintToString (kit);
+    }
+}
+
 /** The kits a restore of `restored` may leave when it races a sample pick followed by a note
     pick on the message thread. Each call changes the kit under the engine's kit lock, so the
     restore's change falls before both picks (both go over the restored kit: a pick first shows
@@ -219,6 +256,41 @@ std::vector<Kit> outcomesOfRace (const Kit& restored, Span restore,
 }
 } // namespace
 
+TEST (CrossThread, BlocksAHostThreadWritesWhileTheMessageThreadLoadsKitsHoldWholeKits)
+{
+    // Two stored kits that differ on every track in both name and note, loaded in turn while
+    // a host thread writes blocks as fast as it can: a block that took its names and its
+    // notes at two moments holds a kit that was never current.
+    forgetSettings();
+    writeSettings (storedKits (2));
+
+    MultiOutSynth engine;
+    engine.retrievePop();
+    engine.retrieveKit();
+    std::vector<Kit> madeCurrent { kitOfFields (engine) };
+
+    std::atomic<bool> loadsDone { false };
+    std::vector<juce::MemoryBlock> written;
+    std::thread host ([&]
+    {
+        while (! loadsDone)
+            written.push_back (stateOf (engine));
+    });
+
+    for (int i = 0; i < 40; ++i)
+    {
+        EXPECT_TRUE (engine.loadUserKit (1 + i % 2));
+        madeCurrent.push_back (kitOfFields (engine));
+    }
+
+    loadsDone = true;
+    host.join();
+
+    expectEachHoldsOneOf (written, madeCurrent);
+
+    forgetSettings();
+}
+
 TEST (CrossThread, KitChangesFromMessageAndHostThreadsStayWholeAndTheLastOneHoldsWhileAudioPlays)
 {
     forgetSettings();
@@ -231,7 +303,8 @@ TEST (CrossThread, KitChangesFromMessageAndHostThreadsStayWholeAndTheLastOneHold
     std::atomic<int> clock { 0 };
 
     // Every kit made current: the first, the host's projects, and the kit after each change
-    // on the message thread (its fields change only there, so they are that change's kit).
+    // on the message thread (what the engine shows changes only there, so it is that change's
+    // kit, notes included).
     std::vector<Kit> madeCurrent { kitOfFields (engine) };
     for (const auto& project : projects)
         madeCurrent.push_back (kitOf (project));
@@ -290,12 +363,12 @@ TEST (CrossThread, KitChangesFromMessageAndHostThreadsStayWholeAndTheLastOneHold
                     break;
             }
 
-            madeCurrent.push_back (kitOfFields (engine));
+            madeCurrent.push_back (kitShown (engine));
 
-            // On the message thread a block holds what the fields show, a staged restore
+            // On the message thread a block holds what the engine shows, a staged restore
             // shown first.
             const auto written = kitOf (stateOf (engine));
-            EXPECT_TRUE (written.sameNamesAs (kitOfFields (engine))) << testing::PrintToString (written);
+            EXPECT_EQ (written, kitShown (engine));
 
             juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
         }
@@ -303,13 +376,7 @@ TEST (CrossThread, KitChangesFromMessageAndHostThreadsStayWholeAndTheLastOneHold
         messageDone = true;
         host.join();
 
-        for (const auto& block : writtenOnHostThread)
-        {
-            const auto kit = kitOf (block);
-            EXPECT_TRUE (std::any_of (madeCurrent.begin(), madeCurrent.end(),
-                                      [&kit] (const Kit& made) { return made.sameNamesAs (kit); }))
-                << "a block mixes kits: " << testing::PrintToString (kit);
-        }
+        expectEachHoldsOneOf (writtenOnHostThread, madeCurrent);
     }
 
     //==============================================================================

@@ -1,8 +1,11 @@
 // Track sounds: what a rebuild leaves behind, recordings that cannot be decoded, and the pitch
-// a sound plays at, checked by rendering.
+// a sound plays at, checked by rendering, whichever rebuilds ran between pitch changes.
+#include "engine/Kits.h"
 #include "engine/Track.h"
+#include "state/StateTestSupport.h"
 #include "support/OfflineEngine.h"
 
+#include <functional>
 #include <limits>
 
 using namespace zazuro::test;
@@ -90,7 +93,7 @@ TEST (TrackSounds, ANameThatIsNoKeyKeepsTheRecordingButShowsTheName)
     }
 }
 
-TEST (TrackSounds, AnUndecodableRecordingKeepsThePreviousSoundButTakesTheNewNote)
+TEST (TrackSounds, AnUndecodableRecordingKeepsThePreviousSoundButTakesTheNewNoteAndPitch)
 {
     const auto noFrames = makeWav (44100, 0);
     const auto noRate = makeWav (0, 1000);
@@ -116,8 +119,12 @@ TEST (TrackSounds, AnUndecodableRecordingKeepsThePreviousSoundButTakesTheNewNote
         engine.sampleData[1] = static_cast<const char*> (c.data);
         engine.sampleSize[1] = c.size;
         engine.kitNotes[1] = freeNote;
+        engine.pluginParameters.pit[1] = 3;
         engine.updateReader2();
 
+        // The pitch counts as built either way, so a note-on does not decode it again.
+        EXPECT_EQ (engine.appliedPitch[1], 3);
+        EXPECT_FALSE (engine.applyPitchChange (1));
         EXPECT_EQ (engine.trackNote[1], freeNote);
         ASSERT_EQ (engine.synths[1].getNumSounds(), 1);
         EXPECT_EQ (soundOf (engine, 2) == before, ! c.decodable);
@@ -185,4 +192,59 @@ TEST (TrackSounds, ANoteOnWhoseTrackMovesOffTheMidiNotesInItsRebuildStaysAsItCam
     EXPECT_EQ (engine.appliedPitch[1], 2);
     EXPECT_EQ (peak (out, 0), 0.0f);
     EXPECT_EQ (peak (out, 1), 0.0f);
+}
+
+TEST (TrackSounds, ATrackPlaysAtThePitchItsKnobShowsWhateverRebuiltItBetweenPitchChanges)
+{
+    using Step = std::function<void (OfflineEngine&)>;
+
+    const auto pitchTo = [] (int pitch) -> Step { return [pitch] (OfflineEngine& o) { setPitch (o.engine, 2, pitch); }; };
+    const Step play = [] (OfflineEngine& o) { o.render (bdrumHitFrames, { hit (bdrumNote, 100) }); };
+
+    // Rebuilds of track 2 that leave its recording and note as they were.
+    const struct { const char* what; Step rebuild; } rebuilds[] {
+        { "kit load", [] (OfflineEngine& o) { o.engine.loadFactoryKit (zazuro::defaultKit, zazuro::defaultKitName); } },
+        { "sample pick", [] (OfflineEngine& o)
+          {
+              MenuAnswers menus (o.engine);
+              menus.pick (11);   // Bdrum
+              o.engine.fileMenuTrack = 2;
+              o.engine.openFileMenu();
+          } },
+        { "note pick", [] (OfflineEngine& o)
+          {
+              o.engine.noteMenuTrack = 2;
+              o.engine.currentNote = bdrumNote;
+              o.engine.changenote();
+          } },
+        { "state restore", [] (OfflineEngine& o) { restore (o.engine, stateOf (o.engine)); } },
+    };
+
+    struct Sequence { std::string what; std::vector<Step> steps; };
+
+    OfflineEngine donor;
+    setPitch (donor.engine, 2, 6);
+    const auto blockAtPlus6 = stateOf (donor.engine);
+
+    std::vector<Sequence> sequences {
+        { "state restored at +6, then 0", { [&] (OfflineEngine& o) { restore (o.engine, blockAtPlus6); }, pitchTo (0) } },
+    };
+
+    for (const auto& r : rebuilds)
+    {
+        sequences.push_back ({ std::string (r.what) + " between 0, +6 and 0", { pitchTo (6), r.rebuild, pitchTo (0) } });
+        sequences.push_back ({ std::string (r.what) + " between +6, 0 and +6",
+                               { pitchTo (6), play, pitchTo (0), r.rebuild, pitchTo (6) } });
+    }
+
+    for (const auto& sequence : sequences)
+    {
+        SCOPED_TRACE (sequence.what);
+        OfflineEngine offline;
+
+        for (const auto& step : sequence.steps)
+            step (offline);
+
+        expectBdrumHitAtShownPitch (offline);
+    }
 }

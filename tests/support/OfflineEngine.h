@@ -118,4 +118,38 @@ constexpr int surdoNote = 36;    // track 1, stereo recording
 constexpr int bdrumNote = 38;    // track 2, mono recording
 constexpr int crashNote = 57;    // track 13, mono, 48 kHz
 
+/** Sets a track's (1 to 20) pitch through its parameter, as the pitch knob or a host does. */
+inline void setPitch (MultiOutSynth& engine, int track, int pitch)
+{
+    setPlainValue (parameterAt (engine, zazuro::parameterIndex (zazuro::Family::pit, track)), (float) pitch);
+}
+
+/** The pitch a track's (1 to 20) parameter, and so its knob, shows. */
+inline int shownPitch (MultiOutSynth& engine, int track)
+{
+    auto& parameter = parameterAt (engine, zazuro::parameterIndex (zazuro::Family::pit, track));
+    return juce::roundToInt (parameter.convertFrom0to1 (parameter.getValue()));
+}
+
+/** Long enough for a hit of track 2 (the bass drum) at pitch 0 or above to end. */
+constexpr int bdrumHitFrames = 24000;
+
+/** Renders a hit of track 2 (on its default note) and expects it to be, sample by sample,
+    the hit a new engine renders with the track at the pitch its knob shows now. */
+inline void expectBdrumHitAtShownPitch (OfflineEngine& offline)
+{
+    const int pitch = shownPitch (offline.engine, 2);
+    OfflineEngine fresh;
+    setPitch (fresh.engine, 2, pitch);
+
+    const auto expected = fresh.render (bdrumHitFrames, { hit (bdrumNote, 100, 100) });
+    const auto played = offline.render (bdrumHitFrames, { hit (bdrumNote, 100, 100) });
+
+    ASSERT_GT (peak (expected, 0), 0.0f);
+
+    for (int channel = 0; channel < 2; ++channel)
+        EXPECT_EQ (maxDifference (channelOf (played, channel), channelOf (expected, channel)), 0.0f)
+            << "channel " << channel << ", shown pitch " << pitch;
+}
+
 } // namespace zazuro::test
