@@ -425,6 +425,47 @@ TEST_F (KitColumn, DeleteRemovesTheChosenKitAtOnceAndAcknowledges)
     }
 }
 
+TEST_F (KitColumn, ASaveOrDeleteTheDiskCannotTakeLeavesTheKitsAsTheyWereAndSaysWhy)
+{
+    writeSettings (storedKits (3));
+    MultiOutSynth engine;
+    Editor editor (engine);
+    MenuAnswers menus (engine);
+    Alerts alerts (engine);
+    const std::vector<juce::String> three { "Kit 1", "Kit 2", "Kit 3" };
+
+    {
+        const FileSizeLimit fullDisk (1000);
+
+        // The name field stays open with the typed name, to try again.
+        click (editor, "Save Kit");
+        engine.kitNameEditor.setText ("Baque", false);
+        click (editor, "Save");
+        EXPECT_EQ (visibleInColumn (editor), shownBy (Set::nameEntry));
+        EXPECT_EQ (engine.kitNameEditor.getText(), "Baque");
+        EXPECT_EQ (storedNames(), three);
+        ASSERT_EQ (alerts.shown.size(), 1u);
+        EXPECT_TRUE (alerts.shown[0].startsWith ("The kit \"Baque\" was not saved")) << alerts.shown[0];
+
+        // The kit picked for deletion stays listed.
+        click (editor, "Cancel");
+        menus.pick (2);
+        click (editor, "Delete");
+        EXPECT_EQ (storedNames(), three);
+        EXPECT_EQ (listedKits (engine), three);
+        ASSERT_EQ (alerts.shown.size(), 2u);
+        EXPECT_TRUE (alerts.shown[1].startsWith ("The kit \"Kit 2\" was not deleted")) << alerts.shown[1];
+        click (editor, "Delete?");
+    }
+
+    click (editor, "Save Kit");
+    engine.kitNameEditor.setText ("Baque", false);
+    click (editor, "Save");
+    EXPECT_EQ (visibleInColumn (editor), shownBy (Set::normal));
+    EXPECT_EQ (storedNames(), (std::vector<juce::String> { "Kit 1", "Kit 2", "Kit 3", "Baque" }));
+    EXPECT_EQ (alerts.shown.size(), 2u);
+}
+
 TEST_F (KitColumn, AWindowClosedWhileTheDeleteMenuIsOpenStillDeletesThePickedKit)
 {
     writeSettings (storedKits (3));

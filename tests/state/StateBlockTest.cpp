@@ -188,6 +188,9 @@ TEST (StateBlock, ABlockItCannotUseChangesNothingButStillRebuildsTheSounds)
         { "the same behind malformed UTF-8",
           blockOfBytes ("<?xml version=\"1.0\"?><Zazuro72 inst0=\"Crash\" note0=\"50\">\xf6\xe0 <?x?>a</Zazuro72>") },
         { "a character reference cut off by the end", blockOf ("<Zazuro72 inst0=\"Crash\" note0=\"50\">&#x") },
+        // It looks for a ';' to the end of the text after every '&': minutes for this one.
+        { "1 MB of '&' inside the root",
+          blockOf ("<Zazuro72 inst0=\"Crash\" note0=\"50\">" + juce::String::repeatedString ("&", 1 << 20) + "</Zazuro72>") },
         // The parser reads "\xc0\xbc" as "<" and "\xc0\xbf" as "?": a document type, or the end
         // of a declaration, that no search of the bytes finds.
         { "a document type written in an overlong form",
