@@ -23,6 +23,19 @@ constexpr const char* valueTag = "VALUE";
 constexpr const char* nameAttribute = "name";
 constexpr const char* valueAttribute = "val";
 
+/** More keys than this make the framework's own reading of the file slow (it looks every key
+    up among those read before it: 35,000 keys take seconds, each time the file is opened). A
+    full store holds 411. */
+constexpr int maxKeys = 4096;
+
+/** How a reading of the file went. */
+enum class Reading
+{
+    whole,     // every key and value read
+    damaged,   // not in the form it should be, or cut short: what was read is not all of it
+    unsafe     // the framework's reader would hang, crash or take too long on it
+};
+
 bool startsWith (const juce::MemoryBlock& bytes, const char* magic)
 {
     return bytes.getSize() >= 4 && std::memcmp (bytes.getData(), magic, 4) == 0;
@@ -147,9 +160,9 @@ bool readStoredString (juce::InputStream& in, juce::String& result)
 }
 
 /** The keys of a binary file: a count, then exactly that many key and value strings and
-    nothing after them. Nothing when the file is not all that: the framework would read what
+    nothing after them. Damaged when the file is not all that: the framework would read what
     it can of it, and the next write would drop the rest. */
-std::optional<juce::StringPairArray> binaryValues (const juce::MemoryBlock& bytes)
+Reading readBinaryValues (const juce::MemoryBlock& bytes, juce::StringPairArray& values)
 {
     juce::MemoryInputStream file (bytes, false);
     juce::SubregionStream body (&file, 4, -1, false);
@@ -160,37 +173,38 @@ std::optional<juce::StringPairArray> binaryValues (const juce::MemoryBlock& byte
     char countBytes[4];
 
     if (! readExactly (in, countBytes, 4))
-        return {};
+        return Reading::damaged;
 
     const auto count = (int) juce::ByteOrder::littleEndianInt (countBytes);
-    juce::StringPairArray values (false);
 
     for (int i = 0; i < count; ++i)
     {
         juce::String key, value;
 
         if (! readStoredString (in, key) || ! readStoredString (in, value) || key.isEmpty())
-            return {};
+            return Reading::damaged;
+
+        if (i == maxKeys)
+            return Reading::unsafe;
 
         values.set (key, value);
     }
 
     char extra;
-
-    if (count < 0 || readExactly (in, &extra, 1))
-        return {};
-
-    return values;
+    return count < 0 || readExactly (in, &extra, 1) ? Reading::damaged : Reading::whole;
 }
 
 /** Every VALUE of a PROPERTIES document, as the framework loads them: the text of its "val"
     attribute, or its first child element written out on one line. */
-bool readXmlValues (const juce::String& text, juce::StringPairArray& values)
+Reading readXmlValues (const juce::String& text, juce::StringPairArray& values)
 {
     const auto document = juce::parseXMLIfTagMatches (text, rootTag);
 
     if (document == nullptr)
-        return false;
+        return Reading::damaged;
+
+    if (document->getNumChildElements() > maxKeys)
+        return Reading::unsafe;
 
     for (auto* e : document->getChildWithTagNameIterator (valueTag))
     {
@@ -202,7 +216,7 @@ bool readXmlValues (const juce::String& text, juce::StringPairArray& values)
                                   : e->getStringAttribute (valueAttribute));
     }
 
-    return true;
+    return Reading::whole;
 }
 
 /** Forgets values that the framework would hang or crash on when it writes the file, which
@@ -352,26 +366,15 @@ SettingsOnDisk readSettingsBytes (juce::MemoryBlock bytes)
     }
 
     // Text that lost its first bytes can start "PROP" too: it is no binary file either.
-    if (startsWith (file.bytes, "PROP") || startsWith (file.bytes, "CPRP"))
-    {
-        auto values = binaryValues (file.bytes);
+    const bool binary = startsWith (file.bytes, "PROP") || startsWith (file.bytes, "CPRP");
+    const auto text = binary ? std::nullopt : safeTextOf (file.bytes);
+    const auto reading = binary ? readBinaryValues (file.bytes, file.values)
+                                : text.has_value() ? readXmlValues (*text, file.values) : Reading::unsafe;
 
-        if (! values.has_value())
-        {
-            file.state = State::unloadable;
-            return file;
-        }
-
-        file.values = std::move (*values);
-    }
-    else if (const auto text = safeTextOf (file.bytes); ! text.has_value())
+    if (reading != Reading::whole)
     {
-        file.state = State::unsafe;
-        return file;
-    }
-    else if (! readXmlValues (*text, file.values))
-    {
-        file.state = State::unloadable;
+        file.values.clear();
+        file.state = reading == Reading::unsafe ? State::unsafe : State::unloadable;
         return file;
     }
 

@@ -189,6 +189,9 @@ TEST_F (KitFiles, AFileThatDidNotLoadInFullIsKeptAsideAndOneTheReaderWouldFailOn
     auto withHandTypedName = kits;
     withHandTypedName["kitname1"] = "Ri<?tmo";
     const auto numKeys = (int) kits.size();
+    auto manyKeys = kits;   // the framework looks every key up among those before it
+    for (int i = 0; i < 5000; ++i)
+        manyKeys["extra" + juce::String (i)] = "x";
     const std::vector<juce::String> both { "Kit 1", "Kit 2" }, none;
 
     // Kept aside: before the first write, or at once when the framework's reader would hang,
@@ -207,6 +210,8 @@ TEST_F (KitFiles, AFileThatDidNotLoadInFullIsKeptAsideAndOneTheReaderWouldFailOn
           asUtf16 ("<PROPERTIES><VALUE name=\"popnum\" val=\"1\"/>&#") + "x", none, Aside::atStart },
         { "a root start tag longer than 8 KB", withLongRootTag (kits, "abc"), both, Aside::never },
         { "a root start tag cut at 8 KB right after \"&#x\"", withLongRootTag (kits, "&#x41;"), none, Aside::atStart },
+        { "5000 keys more", settingsXml (manyKeys).toString().toStdString(), none, Aside::atStart },
+        { "5000 keys more, binary", binaryFile (manyKeys, (int) manyKeys.size()), none, Aside::atStart },
         { "1 MB of '&' inside the root", "<PROPERTIES>" + std::string (1 << 10, '&') + "</PROPERTIES>", none, Aside::atStart },
     };
 
@@ -326,6 +331,27 @@ TEST_F (KitFiles, AFileTheReaderWouldCrashOnInAFolderItCannotWriteIsNeverRead)
     ASSERT_TRUE (saveAs (*engine, "Fresh"));
     EXPECT_EQ (setAsideFiles(), std::vector<juce::MemoryBlock> { blockOf (bytes) });
     EXPECT_EQ (listedKits (*engine), std::vector<juce::String> { "Fresh" });
+}
+
+TEST_F (KitFiles, TheEngineWritesTheFileByteForByteAsTheFrameworkWould)
+{
+    // Names with markup, quotes, an ampersand, a line break and a character beyond U+FFFF.
+    auto kits = storedKits (2);
+    kits["kitname0"] = juce::String::fromUTF8 ("<b>Caixa</b> & \"Surdo\"\n\xf0\x9f\xa5\x81");
+    kits["0tr5"] = "<a x='1'><c/></a>";
+
+    juce::StringPairArray values (false);
+    for (const auto& [key, value] : kits)
+        values.set (key, value);
+
+    settingsFile().getParentDirectory().createDirectory();
+    juce::PropertiesFile framework (settingsFile(), zazuro::userSettingsOptions());
+    framework.getAllProperties() = values;
+    ASSERT_TRUE (framework.save());
+
+    juce::MemoryBlock written;
+    settingsFile().loadFileAsData (written);
+    EXPECT_EQ (zazuro::settingsDocument (values), written);
 }
 
 TEST (KitFileText, UnicodeTextIsDecodedAsTheFrameworkMeansItAndOddCodeUnitsDoNoHarm)
