@@ -1,9 +1,10 @@
 # Google Benchmark binaries: built with the rest, run by hand, never part of the test run.
-#   ./build/zazuro_bench     full load, idle block, lazy rebuild of the crash, construction
+#   ./build/zazuro_bench     full load, idle block, lazy rebuild of the crash, construction,
+#                            the XML check on 256 KB and 1 MB texts (--benchmark_filter=Xml)
 find_package(benchmark QUIET)
 
 if(benchmark_FOUND)
-    add_executable(zazuro_bench bench/EngineBench.cpp)
+    add_executable(zazuro_bench bench/EngineBench.cpp bench/XmlCheckBench.cpp)
     target_link_libraries(zazuro_bench PRIVATE Zazuro72 benchmark::benchmark)
 else()
     message(STATUS "Google Benchmark not found: no benchmarks")

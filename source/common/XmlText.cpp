@@ -1,5 +1,6 @@
 #include "common/XmlText.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <string_view>
@@ -11,30 +12,137 @@ namespace
 using Text = juce::CharPointer_UTF8;
 using juce::juce_wchar;
 
+/** The strings the reader searches for, each from where it stands to the first match. */
+enum Needle
+{
+    commentEnd,
+    instructionEnd,
+    characterDataEnd,
+    tagEnd,
+    semicolon,
+    numNeedles
+};
+
+constexpr std::string_view needles[numNeedles] { "-->", "?>", "]]>", ">", ";" };
+
+/** NUL-terminated, valid UTF-8 that the walk reads: the document, or the copy of an unknown
+    entity's name that the reader reads as elements. Answers the reader's searches from what
+    the last search for the same string found: the reader moves forward, so that answer holds
+    from any place between the two, and a search that found nothing finds nothing from any
+    later place. So no byte is searched twice for the same string, even where the reader
+    repeats a search once per level of nesting. */
+class Source
+{
+public:
+    explicit Source (std::string_view textBeforeItsEnd)
+        : bytes (textBeforeItsEnd), lastSemicolon (bytes.rfind (';'))
+    {
+        for (auto& search : searches)
+            search = { bytes.size() + 1, npos };
+    }
+
+    Text at (size_t offset) const { return Text (bytes.data() + offset); }
+    std::string_view between (Text from, Text to) const { return bytes.substr (offsetOf (from), offsetOf (to) - offsetOf (from)); }
+    Text end() const { return at (bytes.size()); }
+    size_t offsetOf (Text p) const { return (size_t) (p.getAddress() - bytes.data()); }
+
+    /** Whether a ';' follows the given place: the reader searches the rest of the text for
+        one after each entity it does not know. */
+    bool hasSemicolonAfter (Text p) const { return lastSemicolon != npos && lastSemicolon >= offsetOf (p); }
+
+    /** Where the first `needle` at or after `from` starts, or npos. Adds to `scanned` the
+        bytes that the reader's own search reads to learn the same. */
+    size_t find (Needle needle, size_t from, size_t& scanned)
+    {
+        auto& last = searches[needle];
+        const auto what = needles[needle];
+
+        if (from < last.from || from > last.at)
+        {
+            // Before the last search's start, only the bytes up to it are new.
+            const auto searchedTo = from < last.from ? std::min (last.from + what.size() - 1, bytes.size()) : bytes.size();
+            const auto found = bytes.substr (0, searchedTo).find (what, from);
+            last = { from, found != npos || searchedTo == bytes.size() ? found : last.at };
+        }
+
+        scanned += (last.at == npos ? bytes.size() : last.at + what.size()) - from;
+        return last.at;
+    }
+
+private:
+    static constexpr auto npos = std::string_view::npos;
+
+    /** No match in [from, at), and one at `at` (npos: none up to the end). */
+    struct Search
+    {
+        size_t from, at;
+    };
+
+    const std::string_view bytes;
+    const size_t lastSemicolon;
+    Search searches[numNeedles];
+};
+
 /** Steps through a document as JUCE's XML reader does, building nothing, to learn what reading
     it would do. Each function follows the reader's function of the same purpose, branch for
     branch, because the depth the reader reaches depends on how it recovers from text that is
     no XML: a start tag it gives up on holds no children, an unknown entity in text is read as
-    elements, a closing tag ends an element wherever it appears. */
+    elements, a closing tag ends an element wherever it appears. The walk takes time in
+    proportion to the text; it adds up what the reader's searches read instead. */
 class ReaderWalk
 {
 public:
-    ReaderWalk (Text text, int deepest) : input (text), maxDepth (deepest) {}
+    ReaderWalk (std::string_view textBeforeItsEnd, int deepest, ParseScope readScope)
+        : document (textBeforeItsEnd), source (&document), input (document.at (0)), maxDepth (deepest),
+          scope (readScope), searchBudget (searchBudgetFor (textBeforeItsEnd.size()))
+    {
+    }
 
     /** False when reading the document would go deeper than maxDepth, past the end of the
-        text, or round the same place forever. Expects no document type. */
+        text, round the same place forever, through a search for each unknown entity, through
+        a search repeated once per level of nesting, or through long attribute values full of
+        entities. Expects no document type. */
     bool isSafe()
     {
         // A leading XML declaration (or any instruction) is skipped with the white space.
         skipWhiteSpace();
         element (0);
-        return ! unsafe;
+        return ! unsafe && scanned <= searchBudget && copied <= copyLimit;
+    }
+
+    /** Whether the reader stopped, its end unseen, before the last `n` characters of the text:
+        from where it stops it has looked no further than the 9 characters of "<!DOCTYPE". */
+    bool stoppedShortOfTheEnd() const
+    {
+        constexpr size_t furthestLook = 9;
+        return ! outOfData && input.lengthUpTo (furthestLook) == furthestLook;
     }
 
 private:
+    Source document;
+    Source* source;
     Text input;
     const int maxDepth;
+    const ParseScope scope;
+    const size_t searchBudget;
+    size_t scanned = 0;
+    juce::uint64 copied = 0;
     bool outOfData = false, unsafe = false;
+
+    /** The most bytes the reader's searches may read in a text of the given length. Reading
+        text it handles well, the reader searches each byte about once (a comment between
+        elements twice, as white space and as text), and a search that finds nothing ends
+        the reading at every level but where the reader repeats it once per level: a closing
+        tag with no '>' after it, or unterminated comments, one per level. That repeat costs
+        the text's length times its depth, up to over a hundred times the length; four times
+        it is far from both. The fixed part keeps short texts clear of the limit: the reader
+        searches 64 KB in microseconds. */
+    static size_t searchBudgetFor (size_t length) { return 4 * length + 64 * 1024; }
+
+    /** The most bytes the reader may copy while it builds attribute values: about half a
+        second of copying. A value with an entity every few bytes costs its length squared
+        over a few bytes, and one of a megabyte already takes about a second. */
+    static constexpr juce::uint64 copyLimit = juce::uint64 (1) << 35;
 
     /** The reader's own table below 160 (letters, digits, "_-:."), then any letter or digit. */
     static bool isIdentifierChar (juce_wchar c)
@@ -68,18 +176,15 @@ private:
         return c;
     }
 
-    /** Moves past the next `end`, or runs out of data when there is none. */
-    bool skipPast (const char* end)
+    /** Moves past the next `needle`: false, not moving, when there is none. */
+    bool skipPast (Needle needle)
     {
-        const auto found = input.indexOf (Text (end));
+        const auto found = source->find (needle, source->offsetOf (input), scanned);
 
-        if (found < 0)
-        {
-            outOfData = true;
+        if (found == std::string_view::npos)
             return false;
-        }
 
-        input += found + (int) std::strlen (end);
+        input = source->at (found + needles[needle].size());
         return true;
     }
 
@@ -96,26 +201,33 @@ private:
                 return;
             }
 
+            Needle end;
+
             if (*input == '<' && input[1] == '!' && input[2] == '-' && input[3] == '-')
             {
                 input += 4;
-
-                if (skipPast ("-->"))
-                    continue;
+                end = commentEnd;
             }
             else if (*input == '<' && input[1] == '?')
             {
                 input += 2;
-
-                if (skipPast ("?>"))
-                    continue;
+                end = instructionEnd;
+            }
+            else
+            {
+                return;
             }
 
-            return;
+            if (! skipPast (end))
+            {
+                outOfData = true;
+                return;
+            }
         }
     }
 
-    /** An element at `depth` levels down, with its children: false when there is none. */
+    /** An element at `depth` levels down, with its children as far as the scope reads them:
+        false when there is none. */
     bool element (int depth)
     {
         skipWhiteSpace();
@@ -149,7 +261,10 @@ private:
             if (c == '>')
             {
                 ++input;
-                children (depth + 1);
+
+                if (scope == ParseScope::wholeDocument)
+                    children (depth + 1);
+
                 return true;
             }
 
@@ -201,18 +316,20 @@ private:
             {
                 if (input[1] == '/')
                 {
-                    const auto close = input.indexOf ((juce_wchar) '>');
-
-                    if (close >= 0)
-                        input += close + 1;
-
+                    // Without a '>' the reader stays here, and each enclosing element searches again.
+                    skipPast (tagEnd);
                     return;
                 }
 
                 if (input[1] == '!' && juce::CharacterFunctions::compareUpTo (input + 2, Text ("[CDATA["), 7) == 0)
                 {
                     input += 9;
-                    skipPast ("]]>");
+
+                    if (! skipPast (characterDataEnd))
+                    {
+                        outOfData = true;
+                        input = source->end();
+                    }
                 }
                 else if (! element (depth))
                 {
@@ -243,8 +360,11 @@ private:
 
                 input += 4;
 
-                if (! skipPast ("-->"))
+                if (! skipPast (commentEnd))
+                {
+                    outOfData = true;
                     return false;
+                }
             }
             else if (c == 0)
             {
@@ -257,20 +377,8 @@ private:
 
                 // An entity the reader does not know stands for its own name, and a name that
                 // starts with a tag is read as elements in this place.
-                if (name.startsWithChar ('<') && name.length() > 1)
-                {
-                    const auto resumeAt = input;
-                    const auto resumeOutOfData = outOfData;
-                    input = name.getCharPointer();
-                    outOfData = false;
-
-                    while (! unsafe && element (depth))
-                    {
-                    }
-
-                    input = resumeAt;
-                    outOfData = resumeOutOfData;
-                }
+                if (name.size() > 1 && name[0] == '<')
+                    elementsOf (std::string (name), depth);
 
                 if (unsafe)
                     return false;
@@ -283,10 +391,38 @@ private:
         }
     }
 
-    /** A quoted attribute value. */
+    /** The elements the reader reads from an unknown entity's name, as children at `depth`. */
+    void elementsOf (const std::string& name, int depth)
+    {
+        Source expansion (name);
+        const auto resumeSource = source;
+        const auto resumeAt = input;
+        const auto resumeOutOfData = outOfData;
+        source = &expansion;
+        input = expansion.at (0);
+        outOfData = false;
+
+        while (! unsafe && element (depth))
+        {
+        }
+
+        source = resumeSource;
+        input = resumeAt;
+        outOfData = resumeOutOfData;
+    }
+
+    /** A quoted attribute value. The reader adds each entity and each run of text between
+        them to the value, growing it to the new length at once: each addition copies the value
+        so far, which this adds to `copied`. */
     void quotedString()
     {
         const auto quote = nextChar();
+        juce::uint64 length = 0;
+        const auto add = [&] (size_t bytes)
+        {
+            copied += length;
+            length += bytes;
+        };
 
         while (! outOfData && ! unsafe)
         {
@@ -299,32 +435,35 @@ private:
 
             if (c == '&')
             {
-                entity();
+                add (std::max<size_t> (1, entity().size()));
                 continue;
             }
 
-            for (;; ++input)
+            const auto start = input;
+
+            while (*input != quote && *input != '&' && *input != 0)
+                ++input;
+
+            if (*input == 0)
             {
-                if (*input == quote)
-                {
-                    ++input;
-                    return;
-                }
+                outOfData = true;
+                return;
+            }
 
-                if (*input == '&')
-                    break;
+            add (source->between (start, input).size());
 
-                if (*input == 0)
-                {
-                    outOfData = true;
-                    break;
-                }
+            if (*input == quote)
+            {
+                ++input;
+                return;
             }
         }
     }
 
-    /** An entity or character reference; gives the name of an entity the reader does not know. */
-    juce::String entity()
+    /** An entity or character reference; gives the name of an entity the reader does not know.
+        Such an entity with no ';' after it is unsafe: the reader searches the rest of the text
+        for each one, and in text it goes on to the next. */
+    std::string_view entity()
     {
         ++input;
 
@@ -371,17 +510,15 @@ private:
             return {};
         }
 
-        const auto semicolon = input.indexOf ((juce_wchar) ';');
-
-        if (semicolon < 0)
+        if (! source->hasSemicolonAfter (input))
         {
-            outOfData = true;
+            unsafe = true;
             return {};
         }
 
-        const juce::String name (input, (size_t) semicolon);
-        input += semicolon + 1;
-        return name;
+        const auto nameStart = input;
+        skipPast (semicolon);
+        return source->between (nameStart, input - 1);
     }
 };
 
@@ -402,14 +539,26 @@ bool hasOverlongForm (std::string_view text)
     return false;
 }
 
-/** Checks NUL-terminated, valid UTF-8. */
-bool walksSafely (const char* utf8, int maxDepth)
+/** How many bytes at the end of the text begin a character that the text ends before: the
+    first part of a file, as the parser reads it to look at the outer element, may end so. */
+size_t lengthOfCutCharacter (std::string_view text)
 {
-    return ReaderWalk (Text (utf8), maxDepth).isSafe();
+    for (size_t n = 1; n <= std::min<size_t> (3, text.size()); ++n)
+    {
+        const auto byte = (unsigned char) text[text.size() - n];
+
+        if ((byte & 0xc0) == 0x80)
+            continue;
+
+        const size_t length = byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : 2;
+        return byte >= 0xc2 && byte <= 0xf4 && n < length ? n : 0;
+    }
+
+    return 0;
 }
 } // namespace
 
-bool parsesSafely (const char* utf8, int maxBytes, int maxDepth, ParseScope)
+bool parsesSafely (const char* utf8, int maxBytes, int maxDepth, ParseScope scope)
 {
     if (utf8 == nullptr)
         return true;
@@ -417,31 +566,44 @@ bool parsesSafely (const char* utf8, int maxBytes, int maxDepth, ParseScope)
     // Byte by byte: juce::String's own searches stop early at malformed UTF-8.
     const std::string_view text (utf8, strnlen (utf8, (size_t) juce::jmax (0, maxBytes)));
 
-    if (! juce::CharPointer_UTF8::isValidString (text.data(), (int) text.size()) || hasOverlongForm (text)
+    // A character cut off by the end is checked as the parser reads it: its stepping jumps
+    // over the whole character, past the end, but only when it gets there.
+    const auto cut = scope == ParseScope::outerElementOnly ? lengthOfCutCharacter (text) : 0;
+    const auto whole = text.substr (0, text.size() - cut);
+
+    if (! juce::CharPointer_UTF8::isValidString (whole.data(), (int) whole.size()) || hasOverlongForm (text)
         || text.find ("<!DOCTYPE") != std::string_view::npos)
         return false;
 
     size_t from = 0;
 
-    if (const auto start = text.find_first_not_of (" \t\r\n"); start != std::string_view::npos
-                                                                && text.compare (start, 2, "<?") == 0)
+    if (const auto start = whole.find_first_not_of (" \t\r\n"); start != std::string_view::npos
+                                                                 && whole.compare (start, 2, "<?") == 0)
     {
-        const auto declarationEnd = text.find ("?>", start + 2);
+        const auto declarationEnd = whole.find ("?>", start + 2);
 
+        // No element follows: the parser gives up at once, unless its search for the
+        // declaration's end reads a cut character.
         if (declarationEnd == std::string_view::npos)
-            return true;   // no element follows: the parser gives up at once
+            return cut == 0;
 
         from = declarationEnd + 2;
     }
 
-    if (text.find ("<?", from) != std::string_view::npos)
+    if (whole.find ("<?", from) != std::string_view::npos)
         return false;
 
     // The walk needs the text's end marked, as the parser's copy of it has.
-    if (text.size() < (size_t) maxBytes)
-        return walksSafely (utf8, maxDepth);
+    const auto walksSafely = [&] (const char* terminated)
+    {
+        ReaderWalk walk (std::string_view (terminated, whole.size()), maxDepth, scope);
+        return walk.isSafe() && (cut == 0 || walk.stoppedShortOfTheEnd());
+    };
 
-    return walksSafely (std::string (text).c_str(), maxDepth);
+    if (cut == 0 && text.size() < (size_t) maxBytes)
+        return walksSafely (utf8);
+
+    return walksSafely (std::string (whole).c_str());
 }
 
 bool parsesSafely (const juce::String& text, int maxDepth, ParseScope scope)

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 namespace
 {
@@ -53,4 +55,77 @@ TEST (XmlText, TheDepthCheckFindsTheDepthTheParserReaches)
         EXPECT_TRUE (zazuro::parsesSafely (c.text, depth)) << depth;
         EXPECT_FALSE (zazuro::parsesSafely (c.text, depth - 2)) << depth;
     }
+}
+
+TEST (XmlText, AnAmpersandThatStartsNoEntityIsRefusedWhereTheParserReadsIt)
+{
+    // The parser searches the rest of the text for a ';' after each one, and in text goes on
+    // to the next: a megabyte of them takes it minutes.
+    const struct { const char* text; bool safe; } cases[] {
+        { "Rock & Roll", true },   // no element: the parser stops at the first character
+        { "<r>Rock & Roll</r>", false },
+        { "<r a=\"Rock & Roll\"/>", false },
+        { "<r>Rock &amp; Roll &#38; &AMP; &x; is itself</r>", true },
+        { "<r a=\"Rock &amp; Roll &#38;\"/>", true },
+        { "<r>&<b>&x</b>;</r>", false },   // the name read as elements ends before the ';'
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (zazuro::parsesSafely (juce::String (c.text)), c.safe) << c.text;
+}
+
+TEST (XmlText, ASearchThatTheParserRepeatsAtEveryLevelIsRefusedWhenDeep)
+{
+    // Without a '>' after "</a" each enclosing element searches the rest of the text again;
+    // so does each level whose own unterminated comment starts where the inner one stopped.
+    const auto rest = juce::String::repeatedString ("x", 200 * 1024);
+
+    for (const auto& [what, stop] : { std::pair { "a closing tag without '>'", juce::String ("</a") },
+                                      std::pair { "unterminated comments", juce::String ("<!--") } })
+        for (const auto depth : { 2, 100 })
+        {
+            const auto repeats = stop == "</a" ? 1 : depth + 1;
+            const auto text = opened (depth) + juce::String::repeatedString (stop, repeats) + rest;
+            EXPECT_EQ (zazuro::parsesSafely (text), depth == 2) << what << " at depth " << depth;
+        }
+}
+
+TEST (XmlText, TheOuterElementCheckReadsOnlyTheStartTagOfAFileCutAnywhere)
+{
+    // The parser reads the first 8 KB of a file, cut wherever, to look at the outer element.
+    // Its stepping jumps over a whole character even when the cut leaves only its first bytes.
+    // Raw bytes: a juce::String would mend a cut character.
+    const std::string header ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n");
+    const struct { const char* what; std::string text; bool safeWhole, safeOuter; } cases[] {
+        { "children too deep after the start tag", "<r>" + opened (200).toStdString(), false, true },
+        { "a cut inside a character after the start tag", header + "<VALUE name=\"caf\xc3", false, true },
+        { "a character reference cut off in the start tag", "<r a=\"&#x", false, false },
+        { "a cut character in the start tag", "<r a=\"caf\xc3", false, false },
+        { "a cut character read as the E of a document type", "<!DOCTYP\xe1\x85", false, false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        const auto size = (int) c.text.size();
+        EXPECT_EQ (zazuro::parsesSafely (c.text.c_str(), size), c.safeWhole);
+        EXPECT_EQ (zazuro::parsesSafely (c.text.c_str(), size, zazuro::maxElementDepth, zazuro::ParseScope::outerElementOnly),
+                   c.safeOuter);
+    }
+}
+
+TEST (XmlText, AnAttributeValueFullOfEntitiesIsRefusedWhenLong)
+{
+    // The parser copies an attribute's value so far for each entity and each run of text
+    // between them: a megabyte of such a value takes it a second. Text between elements it
+    // collects in a buffer that grows by halves.
+    const auto entities = [] (int bytes) { return juce::String::repeatedString ("abcdefgh&amp;", bytes / 13); };
+    const struct { const char* what; juce::String text; bool safe; } cases[] {
+        { "a value of 256 KB", "<r a=\"" + entities (256 * 1024) + "\"/>", true },
+        { "a value of 2 MB", "<r a=\"" + entities (2048 * 1024) + "\"/>", false },
+        { "text of 2 MB", "<r>" + entities (2048 * 1024) + "</r>", true },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (zazuro::parsesSafely (c.text), c.safe) << c.what;
 }

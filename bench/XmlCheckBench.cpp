@@ -1,0 +1,86 @@
+// The check that text is safe for the framework's XML parser, on texts of 256 KB and 1 MB:
+// an ordinary settings file, and each kind of text the parser reads slowly. The check takes
+// time in proportion to the length, so its rate (bytes_per_second) is the same at both sizes.
+// Run by hand: ./build/zazuro_bench --benchmark_filter=Xml
+#include "common/XmlText.h"
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <string>
+
+namespace
+{
+juce::String repeated (const char* piece, int bytes)
+{
+    return juce::String::repeatedString (piece, bytes / (int) std::strlen (piece));
+}
+
+/** A settings file as the framework writes it: kits as VALUE elements for half the size, and
+    one value for the other half. */
+juce::String settingsFile (int bytes)
+{
+    juce::XmlElement root ("PROPERTIES");
+
+    for (int i = 0, size = 0; size < bytes / 2; ++i)
+    {
+        auto* value = root.createNewChildElement ("VALUE");
+        value->setAttribute ("name", "kit" + juce::String (i));
+        value->setAttribute ("val", "Samba " + juce::String (i) + ",BDrum,Surdo,HiHat,Crash,Tamborim,Pandeiro1");
+        size += (int) value->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()).length();
+    }
+
+    root.createNewChildElement ("VALUE")->setAttribute ("val", repeated ("Cuica1 Pandeiro2 ", bytes / 2));
+    return root.toString();
+}
+
+const juce::String nesting = juce::String::repeatedString ("<a>", 100);
+
+/** Texts of about the given size: the settings file, then the kinds the parser reads slowly. */
+const std::pair<const char*, std::function<juce::String (int)>> texts[] {
+    { "SettingsFile", settingsFile },
+    { "AmpersandsInAnElement", [] (int n) { return "<a>" + repeated ("&", n) + "</a>"; } },
+    { "ClosingTagWithoutEndAtDepth100", [] (int n) { return nesting + "</a" + repeated ("x", n); } },
+    { "UnterminatedCommentsAtDepth100",
+      [] (int n) { return nesting + juce::String::repeatedString ("<!--", 101) + repeated ("x", n); } },
+    { "AttributeFullOfEntities", [] (int n) { return "<r a=\"" + repeated ("abcdefgh&amp;", n) + "\"/>"; } },
+    { "SiblingElements", [] (int n) { return "<r>" + repeated ("<b/>", n) + "</r>"; } },
+};
+
+void reportRate (benchmark::State& state, const juce::String& text)
+{
+    state.SetBytesProcessed ((int64_t) state.iterations() * (int64_t) text.getNumBytesAsUTF8());
+}
+
+void check (benchmark::State& state, const std::function<juce::String (int)>& make)
+{
+    const auto text = make ((int) state.range (0));
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (zazuro::parsesSafely (text));
+
+    reportRate (state, text);
+}
+
+/** The framework's parser on the settings file, for comparison. */
+void parseSettingsFile (benchmark::State& state)
+{
+    const auto text = settingsFile ((int) state.range (0));
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (juce::parseXML (text));
+
+    reportRate (state, text);
+}
+
+const bool registered = []
+{
+    for (const auto& [name, make] : texts)
+        benchmark::RegisterBenchmark ((std::string ("XmlCheck/") + name).c_str(), check, make)
+            ->Arg (256 << 10)->Arg (1 << 20)->Unit (benchmark::kMillisecond);
+
+    benchmark::RegisterBenchmark ("XmlParse/SettingsFile", parseSettingsFile)
+        ->Arg (256 << 10)->Arg (1 << 20)->Unit (benchmark::kMillisecond);
+    return true;
+}();
+} // namespace
