@@ -212,7 +212,7 @@ TEST_F (KitFiles, AFileThatDidNotLoadInFullIsKeptAsideAndOneTheReaderWouldFailOn
         { "a root start tag cut at 8 KB right after \"&#x\"", withLongRootTag (kits, "&#x41;"), none, Aside::atStart },
         { "5000 keys more", settingsXml (manyKeys).toString().toStdString(), none, Aside::atStart },
         { "5000 keys more, binary", binaryFile (manyKeys, (int) manyKeys.size()), none, Aside::atStart },
-        { "1 MB of '&' inside the root", "<PROPERTIES>" + std::string (1 << 10, '&') + "</PROPERTIES>", none, Aside::atStart },
+        { "1 MB of '&' inside the root", "<PROPERTIES>" + std::string (1 << 20, '&') + "</PROPERTIES>", none, Aside::atStart },
     };
 
     for (const auto& c : cases)
