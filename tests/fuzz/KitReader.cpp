@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
+#include <iterator>
 #include <map>
 #include <string_view>
 
@@ -132,19 +133,21 @@ bool referencesAreWellFormed (std::string_view s)
         { "<!--", "-->" }, { "<![CDATA[", "]]>" }, { "<?", "?>" }
     };
 
+    // Unclosed, such a section is no such thing (it is in an attribute value, say), and
+    // pugixml judges the rest. Once a closing string is missing, it is missing further on too.
+    bool unclosed[std::size (skipped)] {};
+
     for (size_t i = 0; i < s.size(); ++i)
     {
-        for (const auto& [open, close] : skipped)
+        for (size_t n = 0; n < std::size (skipped); ++n)
         {
-            if (startsWith (s, i, open))
+            const auto& [open, close] = skipped[n];
+
+            if (! unclosed[n] && startsWith (s, i, open))
             {
                 const auto end = s.find (close, i + open.size());
-
-                if (end == std::string_view::npos)
-                    return false;
-
-                i = end + close.size();
-                break;
+                unclosed[n] = end == std::string_view::npos;
+                i = unclosed[n] ? i : end + close.size();
             }
         }
 
