@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up, builds and runs every test: once in an optimised build, then again under
 # AddressSanitizer and UndefinedBehaviorSanitizer, then again under ThreadSanitizer, then the
-# fuzz target for a minute. Prints how long each stage took.
+# two fuzz targets for a minute, side by side. Prints how long each stage took.
 set -euo pipefail
 cd "$(dirname "$0")"
 
@@ -43,6 +43,7 @@ TSAN_OPTIONS="halt_on_error=1:exitcode=66:second_deadlock_stack=1:suppressions=$
     "${no_aslr[@]}" ctest --test-dir build-tsan --output-on-failure -j"$jobs"
 stage_done "ThreadSanitizer"
 
-# State blocks and settings files of any content, for a minute under AddressSanitizer.
+# State blocks and settings files of any content, for a minute under AddressSanitizer: through
+# the engine, and through the framework's readers.
 ./scripts/fuzz.sh 60
 stage_done "fuzz"

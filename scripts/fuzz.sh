@@ -1,9 +1,13 @@
 #!/usr/bin/env bash
-# Builds the libFuzzer target with clang under AddressSanitizer and runs it for a bounded time
-# (default 60 s) on arbitrary state blocks and settings files, starting from a seed corpus of
-# real ones that the target writes itself and the inputs of faults it found before
-# (tests/fuzz/regressions). Fails on any crash, leak or hang it finds, and prints the number
-# of executions.
+# Builds the libFuzzer targets with clang under AddressSanitizer and runs each for a bounded
+# time (default 60 s each, side by side) on arbitrary state blocks and settings files:
+#   state_fuzzer  - through the engine; a read, load, save or delete must keep the kits of the
+#                   settings file (judged by an independent reader) or its bytes
+#   reader_fuzzer - the framework's own readers on whatever the product's checks let through,
+#                   on a thread with a small stack
+# Both start from one seed corpus: the real blocks and files state_fuzzer writes, crafted
+# files it adds, and the inputs of faults found before (tests/fuzz/regressions). Fails on
+# any crash, leak, hang or broken check, and prints the number of executions of each.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -17,22 +21,40 @@ need clang++ clang
 
 seconds=${1:-60}
 dir=${ZAZURO_FUZZ_BUILD:-build-fuzz}
+targets=(state_fuzzer reader_fuzzer)
 
 CC=clang CXX=clang++ cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZAZURO_BUILD_FUZZ=ON \
     -DZAZURO_BUILD_TESTS=OFF -DZAZURO_BUILD_BENCH=OFF
-cmake --build "$dir" -j"$(nproc)" --target state_fuzzer
+cmake --build "$dir" -j"$(nproc)" --target "${targets[@]}"
 
 rm -rf "$dir/seeds"
 ZAZURO_FUZZ_SEEDS="$PWD/$dir/seeds" "$dir/state_fuzzer" > /dev/null
-mkdir -p "$dir/corpus"
 
-ASAN_OPTIONS="detect_leaks=1" \
-LSAN_OPTIONS="suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0" \
-    "$dir/state_fuzzer" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -print_final_stats=1 \
-        -artifact_prefix="$dir/" "$dir/corpus" "$dir/seeds" tests/fuzz/regressions > "$dir/fuzz.log" 2>&1 || {
-    tail -n 60 "$dir/fuzz.log"
-    echo "The fuzz target found a fault; the input is in $dir/ (crash-*, leak-*, timeout-*)." >&2
-    exit 1
-}
+export ASAN_OPTIONS="detect_leaks=1"
+export LSAN_OPTIONS="suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0"
 
-grep -E "stat::(number_of_executed_units|new_units_added)" "$dir/fuzz.log"
+# -max_len leaves room for a settings file whose outer start tag runs past the 8 KB the
+# framework reads of it first.
+pids=()
+for target in "${targets[@]}"; do
+    mkdir -p "$dir/corpus-$target" "$dir/artifacts-$target"
+    "$dir/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=4096 -max_len=65536 \
+        -dict=tests/fuzz/xml.dict -print_final_stats=1 -artifact_prefix="$dir/artifacts-$target/" \
+        "$dir/corpus-$target" "$dir/seeds" tests/fuzz/regressions > "$dir/$target.log" 2>&1 &
+    pids+=($!)
+done
+
+failed=0
+for i in "${!targets[@]}"; do
+    target=${targets[$i]}
+    if wait "${pids[$i]}"; then
+        echo "$target:"
+        grep -E "stat::(number_of_executed_units|new_units_added)" "$dir/$target.log"
+    else
+        tail -n 60 "$dir/$target.log"
+        echo "FAIL: $target found a fault; the input is in $dir/artifacts-$target/ (crash-*, leak-*, timeout-*)." >&2
+        failed=1
+    fi
+done
+
+exit "$failed"

@@ -16,8 +16,9 @@ packages=(
     # LV2: the host test's LV2 library learns from LV2's core vocabulary (core.lv2 and the
     # other bundles in /usr/lib/lv2) that an instrument is a generator; lv2info checks the bundle.
     lv2-dev lilv-utils
-    # The fuzz target: clang and its libFuzzer and sanitizer runtimes.
-    clang libclang-rt-14-dev
+    # The fuzz targets: clang and its libFuzzer and sanitizer runtimes; pugixml and zlib for
+    # the reader that judges the kits of a settings file apart from the product's own.
+    clang libclang-rt-14-dev libpugixml-dev zlib1g-dev
     # Windows under test (scripts/x_session.sh): a virtual display (Xvfb), a window manager,
     # and xdotool to find windows and press on them.
     xvfb openbox xdotool

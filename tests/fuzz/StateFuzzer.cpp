@@ -1,17 +1,25 @@
 // libFuzzer target: arbitrary bytes as a state block for setStateInformation, or as the
-// settings file for the user-kit operations, after which the kits that file held must not be
-// lost; the first byte chooses. One engine serves every
+// settings file for the user-kit operations; the first byte chooses. One engine serves every
 // input, as one plug-in instance meets many blocks and files in its life.
 //
+// After every step that may write the settings file (reading the kits, loading one, saving
+// one, deleting one) the kits the file held must still be there: what it held is judged by a
+// reader of its own (KitReader), so that a file the product misreads cannot pass as one that
+// held nothing. A file whose bytes are still the live file, or are kept exactly in a file set
+// aside beside it, has lost nothing.
+//
 // With ZAZURO_FUZZ_SEEDS=<folder> in the environment it writes a seed corpus of real blocks
-// and settings files into the folder and exits.
+// and settings files, and crafted settings files, into the folder and exits.
 #include "engine/MultiOutSynth.h"
 #include "engine/SettingsFile.h"
 #include "engine/UserKitStore.h"
+#include "KitReader.h"
 
 #include <algorithm>
 #include <cmath>
+#include <zlib.h>
 #include <cstdlib>
+#include <optional>
 #include <vector>
 
 namespace
@@ -32,6 +40,7 @@ struct Harness
 {
     Harness()
     {
+        engine->setAlertShower ([] (auto&, auto&) {});
         engine->setMenuAnswerer ([this] (juce::PopupMenu& menu)
         {
             check (&menu != &engine->userKitMenu || menu.getNumItems() <= MultiOutSynth::numUserKits,
@@ -76,54 +85,62 @@ void fuzzStateBlock (MultiOutSynth& engine, const juce::uint8* data, size_t size
     check (written.getSize() > 9, "no block written");
 }
 
-/** A text value as the settings file gives it back once written: the framework writes a
-    value that parses as XML as an element, and reads that back in a form of its own. */
-juce::String asWrittenAndRead (const juce::String& value)
+/** The kits a file held, as the independent reader reads them. */
+std::optional<std::vector<kitreader::Kit>> kitsIn (const juce::MemoryBlock& bytes)
 {
-    if (const auto xml = juce::parseXML (value))
-        return xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
-
-    return value;
+    return kitreader::readKits (static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize());
 }
 
-/** The kits of slots 0 to "popnum" - 1 (at most ten) as the store reads them. */
-std::vector<juce::String> storedKits (const juce::StringPairArray& values)
+/** Whether the bytes of a file are still there: the live file is still that file, or a file
+    set aside beside it holds them exactly. */
+bool bytesKept (Harness& h, const juce::MemoryBlock& bytes, const juce::MemoryBlock& live)
 {
-    juce::PropertySet set;
-    set.getAllProperties() = values;
-    std::vector<juce::String> kits;
-
-    for (int k = 0; k < juce::jmin (zazuro::storedInt (set, zazuro::storeKeys::kitCount, 0), MultiOutSynth::numUserKits); ++k)
-    {
-        kits.push_back (asWrittenAndRead (set.getValue (zazuro::storeKeys::kitName (k))));
-
-        for (int t = 0; t < zazuro::numTracks; ++t)
-            kits.push_back (asWrittenAndRead (set.getValue (zazuro::storeKeys::sample (k, t))) + " "
-                            + juce::String (zazuro::storedInt (set, zazuro::storeKeys::note (k, t), 0)));
-    }
-
-    return kits;
-}
-
-/** Whether the kits a settings file held survived a save: the file is as it was, or its
-    exact bytes were set aside, or the kits it held are the first ones in the live file. */
-bool keptEveryKit (Harness& h, const juce::MemoryBlock& input, const zazuro::SettingsOnDisk& held)
-{
-    const auto live = zazuro::readSettingsFile (h.settings());
-
-    if (held.state == zazuro::SettingsOnDisk::State::empty || live.bytes == input)
+    if (live == bytes)
         return true;
 
     for (const auto& file : h.setAside())
-        if (juce::MemoryBlock aside; file.loadFileAsData (aside) && aside == input)
+        if (juce::MemoryBlock aside; file.loadFileAsData (aside) && aside == bytes)
             return true;
 
-    if (held.state != zazuro::SettingsOnDisk::State::loaded || live.state != zazuro::SettingsOnDisk::State::loaded)
+    return false;
+}
+
+juce::MemoryBlock liveBytes (Harness& h)
+{
+    juce::MemoryBlock live;
+    h.settings().loadFileAsData (live);
+    return live;
+}
+
+/** After a write: the kits the file held before are the first kits of the live file, in
+    their slots; or, with `deleted`, all but at most one of them, in order; or the file's
+    bytes are kept. A file the independent reader cannot read holds no kits it can name. */
+bool keptKits (Harness& h, const juce::MemoryBlock& before, const std::optional<std::vector<kitreader::Kit>>& held,
+               bool deleted = false)
+{
+    const auto live = liveBytes (h);
+
+    if (! held.has_value() || bytesKept (h, before, live))
+        return true;
+
+    const auto now = kitsIn (live);
+
+    if (! now.has_value())
         return false;
 
-    const auto before = storedKits (held.values);
-    const auto after = storedKits (live.values);
-    return after.size() >= before.size() && std::equal (before.begin(), before.end(), after.begin());
+    if (kitreader::isPrefix (*held, *now))
+        return true;
+
+    for (size_t d = 0; deleted && d < held->size(); ++d)
+    {
+        auto rest = *held;
+        rest.erase (rest.begin() + (std::ptrdiff_t) d);
+
+        if (kitreader::isPrefix (rest, *now))
+            return true;
+    }
+
+    return false;
 }
 
 void fuzzSettingsFile (Harness& h, const juce::uint8* data, size_t size)
@@ -132,13 +149,16 @@ void fuzzSettingsFile (Harness& h, const juce::uint8* data, size_t size)
     h.answer = size > 0 ? data[0] % 12 : 0;
     check (h.settings().replaceWithData (data, size), "cannot write the settings file");
     const juce::MemoryBlock input (data, size);
-    const auto held = zazuro::readSettingsBytes (input);
+    const auto held = kitsIn (input);
 
     engine.retrievePop();
     engine.retrieveKit();
     check (engine.userKitMenu.getNumItems() <= MultiOutSynth::numUserKits, "more than ten kits listed");
+    check (keptKits (h, input, held), "reading the kits lost the kits of the settings file");
 
     engine.loadUserKit (engine.showMenu (engine.userKitMenu));
+    check (keptKits (h, input, held), "loading a kit lost the kits of the settings file");
+
     engine.kitNameEditor.setText ("fuzz", false);
 
     if (engine.saveUserKit())
@@ -147,11 +167,14 @@ void fuzzSettingsFile (Harness& h, const juce::uint8* data, size_t size)
         check (count >= 1 && count <= MultiOutSynth::numUserKits, "a save stored past the tenth slot");
     }
 
-    check (keptEveryKit (h, input, held), "a save lost the kits of the settings file");
+    check (keptKits (h, input, held), "a save lost the kits of the settings file");
 
+    const auto beforeDelete = liveBytes (h);
+    const auto heldBeforeDelete = kitsIn (beforeDelete);
     engine.retrievePop();
     engine.retrieveKit();
     engine.deleteUserKit (engine.showMenu (engine.userKitMenu));
+    check (keptKits (h, beforeDelete, heldBeforeDelete, true), "a delete lost more than the kit deleted");
 
     // Damaged files set aside would pile up and slow every later input.
     for (const auto& file : h.setAside())
@@ -165,7 +188,112 @@ void writeSeed (const juce::File& folder, const juce::String& name, Mode mode, c
     folder.getChildFile (name).replaceWithData (seed.getData(), seed.getSize());
 }
 
-/** Blocks and settings files as the engine writes them. */
+juce::MemoryBlock bytesOf (const juce::String& text)
+{
+    return { text.toRawUTF8(), text.getNumBytesAsUTF8() };
+}
+
+/** The text in UTF-16 after a byte-order mark, with one byte more when `oddByte` is not
+    negative. */
+juce::MemoryBlock utf16 (const juce::String& text, bool bigEndian, int oddByte = -1)
+{
+    juce::MemoryOutputStream out;
+    out.writeShort (bigEndian ? (short) 0xfffe : (short) 0xfeff);
+
+    for (auto* unit = text.toUTF16().getAddress(); *unit != 0; ++unit)
+        bigEndian ? out.writeShortBigEndian ((short) *unit) : out.writeShort ((short) *unit);
+
+    if (oddByte >= 0)
+        out.writeByte ((char) oddByte);
+
+    return out.getMemoryBlock();
+}
+
+/** A binary settings file: "PROP" (or "CPRP" and the body deflated), a count, key and value
+    strings, and bytes past them. */
+juce::MemoryBlock binaryFile (const juce::StringPairArray& values, int count, bool compressed = false,
+                              const juce::String& leftOver = {})
+{
+    juce::MemoryOutputStream body;
+    body.writeInt (count);
+
+    for (int i = 0; i < values.size(); ++i)
+    {
+        body.writeString (values.getAllKeys()[i]);
+        body.writeString (values.getAllValues()[i]);
+    }
+
+    body << leftOver;
+    juce::MemoryOutputStream file;
+    file.write (compressed ? "CPRP" : "PROP", 4);
+
+    if (compressed)
+    {
+        std::vector<Bytef> packed (compressBound ((uLong) body.getDataSize()));
+        auto packedSize = (uLongf) packed.size();
+        compress (packed.data(), &packedSize, static_cast<const Bytef*> (body.getData()), (uLong) body.getDataSize());
+        file.write (packed.data(), packedSize);
+    }
+    else
+    {
+        file.write (body.getData(), body.getDataSize());
+    }
+
+    return file.getMemoryBlock();
+}
+
+/** Settings files the engine never writes but a user's disk may hold, around the places
+    where the framework's reader changes course: the byte-order marks, the binary forms, the
+    8 KB it reads of the outer element, references cut off by the end. */
+std::vector<std::pair<juce::String, juce::MemoryBlock>> craftedSettingsFiles (const juce::String& twoKits)
+{
+    std::vector<std::pair<juce::String, juce::MemoryBlock>> files;
+    const auto add = [&] (const juce::String& name, const juce::MemoryBlock& bytes) { files.emplace_back ("settings-" + name, bytes); };
+
+    const auto body = twoKits.fromFirstOccurrenceOf ("<PROPERTIES>", true, false);
+    const auto values = body.fromFirstOccurrenceOf ("<PROPERTIES>", false, false);
+
+    for (const bool bigEndian : { false, true })
+    {
+        const juce::String order = bigEndian ? "be" : "le";
+        add ("utf16" + order + "-even", utf16 (twoKits, bigEndian));
+        add ("utf16" + order + "-odd", utf16 (twoKits, bigEndian, 'x'));
+        add ("utf16" + order + "-odd-reference-cut", utf16 ("<PROPERTIES><VALUE name=\"kitname0\" val=\"&#x", bigEndian, '4'));
+    }
+
+    add ("text-lost-first-byte", bytesOf (body.substring (1)));
+    add ("cut-short", bytesOf (twoKits.substring (0, twoKits.length() / 2)));
+
+    juce::StringPairArray kit;
+    kit.set ("popnum", "1");
+    kit.set ("kitname0", "Binario");
+    kit.set ("0tr0", "Surdo");
+    kit.set ("0note0", "36");
+    add ("binary", binaryFile (kit, kit.size()));
+    add ("binary-compressed", binaryFile (kit, kit.size(), true));
+    add ("binary-count-too-small", binaryFile (kit, 2));
+    add ("binary-count-too-large", binaryFile (kit, 1000));
+    add ("binary-bytes-left-over", binaryFile (kit, kit.size(), false, "0tr1"));
+
+    // The outer element's start tag past the 8 KB the framework reads of it first.
+    const auto withRootAttribute = [&] (int length)
+    {
+        return "<PROPERTIES pad=\"" + juce::String::repeatedString ("a", length) + "\">" + values;
+    };
+    add ("root-tag-over-8k", bytesOf (withRootAttribute (9000)));
+
+    // A reference "&#x41;" whose "&#x" ends at byte 8192.
+    const juce::String straddling = "<PROPERTIES pad=\"&#x41;\">";
+    add ("reference-across-8k", bytesOf (withRootAttribute (8190 - straddling.indexOf ("&#x")).replaceFirstOccurrenceOf ("\">", "&#x41;\">")));
+
+    add ("reference-at-end", bytesOf ("<PROPERTIES><VALUE name=\"kitname0\" val=\"a&#x"));
+    add ("bare-ampersand", bytesOf (body.replaceFirstOccurrenceOf ("</PROPERTIES>", "<VALUE name=\"note\">x & y</VALUE></PROPERTIES>")));
+    add ("name-with-instruction", bytesOf (twoKits.replace ("val=\"Kit 1\"", "val=\"Kit &lt;?x 1\"")));
+    add ("name-with-raw-instruction", bytesOf (twoKits.replace ("val=\"Kit 2\"", "val=\"Kit <?x 2\"")));
+    return files;
+}
+
+/** Blocks and settings files as the engine writes them, and the crafted settings files. */
 void writeSeeds (Harness& h, const juce::File& folder)
 {
     auto& engine = *h.engine;
@@ -198,6 +326,8 @@ void writeSeeds (Harness& h, const juce::File& folder)
 
     writeFile ("settings-empty");
 
+    juce::String twoKits;
+
     for (int k = 1; k <= 10; ++k)
     {
         engine.kitNameEditor.setText ("Kit " + juce::String (k), false);
@@ -205,11 +335,17 @@ void writeSeeds (Harness& h, const juce::File& folder)
 
         if (k == 2 || k == 10)
             writeFile ("settings-" + juce::String (k) + "-kits");
+
+        if (k == 2)
+            twoKits = h.settings().loadFileAsString();
     }
 
     engine.appProperties.getUserSettings()->setValue ("popnum", 12);
     engine.appProperties.getUserSettings()->saveIfNeeded();
     writeFile ("settings-popnum-12");
+
+    for (const auto& [name, bytes] : craftedSettingsFiles (twoKits))
+        writeSeed (folder, name, settingsFile, bytes);
 }
 } // namespace
 
