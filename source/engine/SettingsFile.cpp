@@ -344,7 +344,16 @@ juce::Result writeNewFile (const juce::File& file, const juce::MemoryBlock& byte
 bool fitsInSettingsFile (const juce::String& value)
 {
     constexpr int levelsAboveAValue = 2;
-    return parsesSafely (value, maxElementDepth - levelsAboveAValue);
+
+    if (! parsesSafely (value, maxElementDepth - levelsAboveAValue))
+        return false;
+
+    // As written, too: escaped in an attribute, every entity makes the reader copy the value
+    // read so far, so a long value full of them would make the file slow to read back.
+    juce::StringPairArray alone (false);
+    alone.set ("value", value);
+    const auto document = settingsDocument (alone);
+    return parsesSafely (static_cast<const char*> (document.getData()), (int) document.getSize());
 }
 
 bool SettingsOnDisk::holdsDataThatDidNotLoad() const

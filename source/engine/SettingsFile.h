@@ -35,8 +35,9 @@ struct SettingsOnDisk
 };
 
 /** Whether the framework can write the value into the settings file and read the file back
-    safely. It parses each value as XML and writes one that parses as elements two levels
-    down, inside the file's root and the value's own element. */
+    safely and in reasonable time. It parses each value as XML and writes one that parses as
+    elements two levels down, inside the file's root and the value's own element; any other
+    it escapes into an attribute. */
 bool fitsInSettingsFile (const juce::String& value);
 
 /** Reads the file. Values the framework's writer could not take back (see

@@ -368,6 +368,11 @@ TEST_F (UserKits, TextTheFileCouldNotBeWrittenWithIsNeitherKeptNorSaved)
     EXPECT_FALSE (saveAs (engine, hangs));
     EXPECT_EQ (settingsOnDisk().at ("popnum"), "2");
 
+    // Escaped into the file, every '&' of this name would make the reader copy the name read
+    // so far: the file would take seconds to read back.
+    EXPECT_FALSE (saveAs (engine, juce::String::repeatedString ("&", 300000)));
+    EXPECT_EQ (settingsOnDisk().at ("popnum"), "2");
+
     // A host's state block can bring such a sample name; it is stored as no name, and every
     // save with a name the file can hold still works.
     auto xml = xmlOf (stateOf (engine));
