@@ -1,8 +1,11 @@
 // The check that text is safe for the framework's XML parser, on texts of 256 KB and 1 MB:
 // an ordinary settings file, and each kind of text the parser reads slowly. The check takes
 // time in proportion to the length, so its rate (bytes_per_second) is the same at both sizes.
-// Run by hand: ./build/zazuro_bench --benchmark_filter=Xml
+// KitFileRead is the engine's whole reading of a kit file: both checks the framework's two
+// passes need, then the reading itself when the checks let the file through.
+// Run by hand: ./build/zazuro_bench --benchmark_filter=Xml\|KitFileRead
 #include "common/XmlText.h"
+#include "engine/SettingsFile.h"
 
 #include <benchmark/benchmark.h>
 
@@ -34,11 +37,34 @@ juce::String settingsFile (int bytes)
     return root.toString();
 }
 
+/** A kit file as the engine writes it: ten full kits (411 keys), and one long value. */
+juce::String kitFile (int bytes)
+{
+    juce::StringPairArray values (false);
+    values.set ("popnum", "10");
+
+    for (int k = 0; k < 10; ++k)
+    {
+        values.set ("kitname" + juce::String (k), "Kit " + juce::String (k + 1));
+
+        for (int t = 0; t < 20; ++t)
+        {
+            values.set (juce::String (k) + "tr" + juce::String (t), "Surdo");
+            values.set (juce::String (k) + "note" + juce::String (t), juce::String (36 + t));
+        }
+    }
+
+    values.set ("notes", repeated ("Cuica1 Pandeiro2 ", bytes - 20000));
+    return zazuro::settingsDocument (values).toString();
+}
+
 const juce::String nesting = juce::String::repeatedString ("<a>", 100);
 
 /** Texts of about the given size: the settings file, then the kinds the parser reads slowly. */
 const std::pair<const char*, std::function<juce::String (int)>> texts[] {
     { "SettingsFile", settingsFile },
+    { "KitFile", kitFile },
+    { "AmpersandsInTheKitFile", [] (int n) { return "<PROPERTIES>" + repeated ("&", n) + "</PROPERTIES>"; } },
     { "AmpersandsInAnElement", [] (int n) { return "<a>" + repeated ("&", n) + "</a>"; } },
     { "ClosingTagWithoutEndAtDepth100", [] (int n) { return nesting + "</a" + repeated ("x", n); } },
     { "UnterminatedCommentsAtDepth100",
@@ -73,11 +99,27 @@ void parseSettingsFile (benchmark::State& state)
     reportRate (state, text);
 }
 
+/** The engine's reading of the text as a kit file. */
+void readKitFile (benchmark::State& state, const std::function<juce::String (int)>& make)
+{
+    const auto text = make ((int) state.range (0));
+    const juce::MemoryBlock bytes (text.toRawUTF8(), text.getNumBytesAsUTF8());
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (zazuro::readSettingsBytes (bytes));
+
+    reportRate (state, text);
+}
+
 const bool registered = []
 {
     for (const auto& [name, make] : texts)
+    {
         benchmark::RegisterBenchmark ((std::string ("XmlCheck/") + name).c_str(), check, make)
             ->Arg (256 << 10)->Arg (1 << 20)->Unit (benchmark::kMillisecond);
+        benchmark::RegisterBenchmark ((std::string ("KitFileRead/") + name).c_str(), readKitFile, make)
+            ->Arg (256 << 10)->Arg (1 << 20)->Unit (benchmark::kMillisecond);
+    }
 
     benchmark::RegisterBenchmark ("XmlParse/SettingsFile", parseSettingsFile)
         ->Arg (256 << 10)->Arg (1 << 20)->Unit (benchmark::kMillisecond);
