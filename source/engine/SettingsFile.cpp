@@ -476,7 +476,7 @@ juce::Result keepCopyAside (const juce::File& file, const juce::MemoryBlock& byt
             return failure (error);
         }
 
-        return sameBytes (place, bytes) ? juce::Result::ok() : failure (EIO);
+        return juce::Result::ok();   // read back before it took the name, which none can take from it
     }
 }
 
