@@ -302,6 +302,40 @@ TEST_F (KitFiles, ASaveOrDeleteThatCannotBeWrittenSaysWhyAndChangesNothing)
         }
 }
 
+TEST_F (KitFiles, AFileWhoseCopyTheDiskCannotHoldIsNotWrittenOver)
+{
+    // A file that did not load, too big for the room left on the disk; the kit a Save would
+    // write in its place fits.
+    const auto cutShort = settingsXml (storedKits (10)).toString().dropLastCharacters (20).toStdString();
+    constexpr rlim_t room = 4096;
+    ASSERT_GT (cutShort.size(), 2 * room);
+    writeSettingsBytes (cutShort);
+    const auto folder = settingsFile().getParentDirectory();
+    const auto filesThere = [&] { return folder.getNumberOfChildFiles (juce::File::findFiles); };
+
+    MultiOutSynth engine;
+    Alerts alerts (engine);
+    ASSERT_TRUE (listedKits (engine).empty());
+
+    {
+        const FileSizeLimit fullDisk (room);
+        EXPECT_FALSE (saveAs (engine, "Fresh"));
+    }
+
+    ASSERT_EQ (alerts.shown.size(), 1u);
+    EXPECT_TRUE (alerts.shown[0].contains ("File too large")) << alerts.shown[0];
+    juce::MemoryBlock kept;
+    settingsFile().loadFileAsData (kept);
+    EXPECT_EQ (kept, blockOf (cutShort));
+    EXPECT_EQ (filesThere(), 1);   // no cut copy, no temporary file left
+    EXPECT_TRUE (listedKits (engine).empty());
+
+    // With room again, the copy is kept first, then the kit written.
+    ASSERT_TRUE (saveAs (engine, "Fresh"));
+    EXPECT_EQ (setAsideFiles(), std::vector<juce::MemoryBlock> { blockOf (cutShort) });
+    EXPECT_EQ (listedKits (engine), std::vector<juce::String> { "Fresh" });
+}
+
 TEST_F (KitFiles, AFileTheReaderWouldCrashOnInAFolderItCannotWriteIsNeverRead)
 {
     // Nested far deeper than the parser's stack allows, behind a quote that ends a start tag.
