@@ -9,8 +9,9 @@
 #                           focus, each within the given time (default 30 s): sets $app_pid and
 #                           $window
 #   wait_until <seconds> <command> [args...]
-#                           runs the command every 0.1 s until it succeeds; fails after the
-#                           given time
+#                           runs the command every 0.1 s until it succeeds, waking the app's
+#                           event loop in between once it has a window; fails after the given
+#                           time
 #   window_is_laid_out      whether $window holds the whole editor (850 by 638)
 #   window_drawn [file]     whether the app has drawn $window: grabs it into the file (default
 #                           $home/window.png) and looks for more than a blank's few colours
@@ -39,11 +40,22 @@ fail() {
     exit 1
 }
 
+# The framework reads X events only when the app's display connection has data for it: an
+# event that Xlib took in while it waited for the answer to some other request (a click that
+# came in during a repaint) stays queued until the next one arrives, and on a virtual display,
+# with no hand on the mouse, none may ever come. So once the app has a window, each wait also
+# rewrites a property of it that nothing reads: the notice of that change is the next event.
+wake_app() {
+    [ -n "${window:-}" ] || return 0
+    xdotool set_window --role waiting "$window" >/dev/null 2>&1 || true
+}
+
 wait_until() {
     local end=$((SECONDS + $1))
     shift
     until "$@"; do
         [ "$SECONDS" -lt "$end" ] || return 1
+        wake_app
         sleep 0.1
     done
 }
