@@ -54,6 +54,9 @@ zazuro_add_gtest(state_tests
     tests/state/KitFileTest.cpp
     tests/state/SampleAndNoteTest.cpp
     tests/state/XmlTextTest.cpp)
+# The kit-file tests build compressed files with zlib of their own.
+find_package(ZLIB REQUIRED)
+target_link_libraries(state_tests PRIVATE ZLIB::ZLIB)
 
 zazuro_add_gtest(resources_tests tests/resources/ResourcesTest.cpp ${ZAZURO_RESGEN_SOURCES})
 

@@ -17,7 +17,8 @@ packages=(
     # other bundles in /usr/lib/lv2) that an instrument is a generator; lv2info checks the bundle.
     lv2-dev lilv-utils
     # The fuzz targets: clang and its libFuzzer and sanitizer runtimes; pugixml and zlib for
-    # the reader that judges the kits of a settings file apart from the product's own.
+    # the reader that judges the kits of a settings file apart from the product's own (zlib
+    # also makes the kit-file tests' compressed files).
     clang libclang-rt-14-dev libpugixml-dev zlib1g-dev
     # Windows under test (scripts/x_session.sh): a virtual display (Xvfb), a window manager,
     # and xdotool to find windows and press on them.

@@ -92,9 +92,9 @@ private:
 class ReaderWalk
 {
 public:
-    ReaderWalk (std::string_view textBeforeItsEnd, int deepest, ParseScope readScope)
+    ReaderWalk (std::string_view textBeforeItsEnd, int deepest)
         : document (textBeforeItsEnd), source (&document), input (document.at (0)), maxDepth (deepest),
-          scope (readScope), searchBudget (searchBudgetFor (textBeforeItsEnd.size()))
+          searchBudget (searchBudgetFor (textBeforeItsEnd.size()))
     {
     }
 
@@ -110,20 +110,11 @@ public:
         return ! unsafe && scanned <= searchBudget && copied <= copyLimit;
     }
 
-    /** Whether the reader stopped, its end unseen, before the last `n` characters of the text:
-        from where it stops it has looked no further than the 9 characters of "<!DOCTYPE". */
-    bool stoppedShortOfTheEnd() const
-    {
-        constexpr size_t furthestLook = 9;
-        return ! outOfData && input.lengthUpTo (furthestLook) == furthestLook;
-    }
-
 private:
     Source document;
     Source* source;
     Text input;
     const int maxDepth;
-    const ParseScope scope;
     const size_t searchBudget;
     size_t scanned = 0;
     juce::uint64 copied = 0;
@@ -226,8 +217,7 @@ private:
         }
     }
 
-    /** An element at `depth` levels down, with its children as far as the scope reads them:
-        false when there is none. */
+    /** An element at `depth` levels down, with its children: false when there is none. */
     bool element (int depth)
     {
         skipWhiteSpace();
@@ -262,8 +252,7 @@ private:
             {
                 ++input;
 
-                if (scope == ParseScope::wholeDocument)
-                    children (depth + 1);
+                children (depth + 1);
 
                 return true;
             }
@@ -539,26 +528,9 @@ bool hasOverlongForm (std::string_view text)
     return false;
 }
 
-/** How many bytes at the end of the text begin a character that the text ends before: the
-    first part of a file, as the parser reads it to look at the outer element, may end so. */
-size_t lengthOfCutCharacter (std::string_view text)
-{
-    for (size_t n = 1; n <= std::min<size_t> (3, text.size()); ++n)
-    {
-        const auto byte = (unsigned char) text[text.size() - n];
-
-        if ((byte & 0xc0) == 0x80)
-            continue;
-
-        const size_t length = byte >= 0xf0 ? 4 : byte >= 0xe0 ? 3 : 2;
-        return byte >= 0xc2 && byte <= 0xf4 && n < length ? n : 0;
-    }
-
-    return 0;
-}
 } // namespace
 
-bool parsesSafely (const char* utf8, int maxBytes, int maxDepth, ParseScope scope)
+bool parsesSafely (const char* utf8, int maxBytes, int maxDepth)
 {
     if (utf8 == nullptr)
         return true;
@@ -566,50 +538,44 @@ bool parsesSafely (const char* utf8, int maxBytes, int maxDepth, ParseScope scop
     // Byte by byte: juce::String's own searches stop early at malformed UTF-8.
     const std::string_view text (utf8, strnlen (utf8, (size_t) juce::jmax (0, maxBytes)));
 
-    // A character cut off by the end is checked as the parser reads it: its stepping jumps
-    // over the whole character, past the end, but only when it gets there.
-    const auto cut = scope == ParseScope::outerElementOnly ? lengthOfCutCharacter (text) : 0;
-    const auto whole = text.substr (0, text.size() - cut);
-
-    if (! juce::CharPointer_UTF8::isValidString (whole.data(), (int) whole.size()) || hasOverlongForm (text)
+    if (! juce::CharPointer_UTF8::isValidString (text.data(), (int) text.size()) || hasOverlongForm (text)
         || text.find ("<!DOCTYPE") != std::string_view::npos)
         return false;
 
     size_t from = 0;
 
-    if (const auto start = whole.find_first_not_of (" \t\r\n"); start != std::string_view::npos
-                                                                 && whole.compare (start, 2, "<?") == 0)
+    if (const auto start = text.find_first_not_of (" \t\r\n"); start != std::string_view::npos
+                                                                 && text.compare (start, 2, "<?") == 0)
     {
-        const auto declarationEnd = whole.find ("?>", start + 2);
+        const auto declarationEnd = text.find ("?>", start + 2);
 
-        // No element follows: the parser gives up at once, unless its search for the
-        // declaration's end reads a cut character.
+        // No element follows: the parser gives up at once.
         if (declarationEnd == std::string_view::npos)
-            return cut == 0;
+            return true;
 
         from = declarationEnd + 2;
     }
 
-    if (whole.find ("<?", from) != std::string_view::npos)
+    if (text.find ("<?", from) != std::string_view::npos)
         return false;
 
     // The walk needs the text's end marked, as the parser's copy of it has.
     const auto walksSafely = [&] (const char* terminated)
     {
-        ReaderWalk walk (std::string_view (terminated, whole.size()), maxDepth, scope);
-        return walk.isSafe() && (cut == 0 || walk.stoppedShortOfTheEnd());
+        ReaderWalk walk (std::string_view (terminated, text.size()), maxDepth);
+        return walk.isSafe();
     };
 
-    if (cut == 0 && text.size() < (size_t) maxBytes)
+    if (text.size() < (size_t) maxBytes)
         return walksSafely (utf8);
 
-    return walksSafely (std::string (whole).c_str());
+    return walksSafely (std::string (text).c_str());
 }
 
-bool parsesSafely (const juce::String& text, int maxDepth, ParseScope scope)
+bool parsesSafely (const juce::String& text, int maxDepth)
 {
     const auto* bytes = text.toRawUTF8();
-    return parsesSafely (bytes, (int) std::strlen (bytes) + 1, maxDepth, scope);
+    return parsesSafely (bytes, (int) std::strlen (bytes) + 1, maxDepth);
 }
 
 } // namespace zazuro

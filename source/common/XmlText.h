@@ -10,15 +10,7 @@ namespace zazuro
     this product, and shallow enough for a host thread's small stack. */
 constexpr int maxElementDepth = 128;
 
-/** How much of a document the parser reads: all of it, or only the outer element's start tag
-    (what juce::XmlDocument reads when it only looks at the outer element). */
-enum class ParseScope
-{
-    wholeDocument,
-    outerElementOnly
-};
-
-/** True when JUCE's XML parser can read the text without harm, as far as `scope` says.
+/** True when JUCE's XML parser can read the text without harm.
 
     The parser overflows its stack on a document type whose entities refer to each other and
     on elements nested many thousands deep, loops forever on a processing instruction inside an
@@ -31,13 +23,10 @@ enum class ParseScope
     more bytes than it needs included), holds a document type, holds a processing instruction
     other than a leading XML declaration, would take the parser past its end, more than
     maxDepth elements deep, through such an '&' or through searches much longer than the text,
-    counts as damaged. In outerElementOnly scope the text is the first part of a file, and may
-    end inside a character as long as the parser stops before it. Reads the bytes up to the
+    counts as damaged. Reads the bytes up to the
     first 0 byte, at most maxBytes of them. Time in proportion to the length. Any thread but the
     audio thread: it may copy the text. */
-bool parsesSafely (const char* utf8, int maxBytes, int maxDepth = maxElementDepth,
-                   ParseScope scope = ParseScope::wholeDocument);
-bool parsesSafely (const juce::String& text, int maxDepth = maxElementDepth,
-                   ParseScope scope = ParseScope::wholeDocument);
+bool parsesSafely (const char* utf8, int maxBytes, int maxDepth = maxElementDepth);
+bool parsesSafely (const juce::String& text, int maxDepth = maxElementDepth);
 
 } // namespace zazuro

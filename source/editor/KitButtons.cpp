@@ -1,6 +1,7 @@
 // The push buttons: each track's sample and note buttons (the engine's, shown in the track
 // panel) and the kit column's seven buttons with the engine's kit-name field.
 #include "editor/PluginEditor.h"
+#include "engine/SettingsFile.h"
 
 namespace
 {
@@ -83,6 +84,9 @@ void NewProject2AudioProcessorEditor::addKitButtons()
     auto& nameField = audioProcessor.kitNameEditor;
     addChildComponent (nameField);
     nameField.setColour (juce::TextEditor::textColourId, juce::Colours::grey);
+
+    // No longer a name than the kit file keeps: typing or pasting stops there.
+    nameField.setInputRestrictions (zazuro::settingsLimits::maxNameLength);
 
     showKitButtons (KitButtonSet::normal);
 }

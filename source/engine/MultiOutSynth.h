@@ -154,9 +154,10 @@ public:
 
     /** Stores the current kit as a new user kit named by kitNameEditor's text, in slot
         "popnum", and writes the file at once. Returns false, having written nothing, when
-        "popnum" is outside 0 to 9 (ten kits are stored, or the file is damaged), or when the
-        name is text the file's XML writer cannot take (see fitsInSettingsFile); a sample name it
-        cannot take is stored as an empty one. When the file cannot be written it returns false
+        "popnum" is outside 0 to 9 (ten kits are stored, or the file is damaged), and when the
+        name would not read back from the file as typed (see fitsInSettingsFile: longer than 100
+        characters, say), which it tells the user in a message box; a sample name the file
+        cannot keep is stored as an empty one. When the file cannot be written it returns false
         too, with the stored kits as they were, and tells the user why in a message box. */
     bool saveUserKit();
 
@@ -333,13 +334,21 @@ private:
     StoredKits storedKitsInMemory();
     void restoreStoredKits (const StoredKits& kits);
 
-    /** Writes a change of the stored kits at once. When it cannot be written, the kits go back
-        to `before`, the user is told why under the title failedWhat, and it returns false. */
-    bool writeStoreChange (const StoredKits& before, const juce::String& failedWhat);
+    /** Writes a change of the stored kits at once, in the turn taken for it. When it cannot be
+        written, the kits go back to `before`, the turn ends, the user is told why under the title
+        failedWhat, and it returns false. */
+    bool writeStoreChange (zazuro::SettingsFileTurn& turn, const StoredKits& before, const juce::String& failedWhat);
 
-    /** Where the settings file is. The framework is told another place when it must not
-        read the file (see setUpSettingsFile). */
+    /** Tells the user that another instance kept the settings file busy, so that nothing was
+        done; returns false. */
+    bool tellFileBusy (const juce::String& failedWhat);
+
+    /** Where the settings file is. The framework's properties object is told a place where no
+        file can be, so that it never reads or writes the file itself (see setUpSettingsFile). */
     juce::File settingsPath;
+
+    /** Taken for every reading, change and write of the settings file (see SettingsFileTurn). */
+    std::unique_ptr<juce::InterProcessLock> settingsLock;
 
     MenuAnswerer menuAnswerer;
     AlertShower alertShower;

@@ -1,6 +1,6 @@
-// Reading the settings file the way the framework's properties file means to, in full, and
-// setting aside a file that did not load, so that no write destroys what a user put there.
-// Nothing here ever replaces a file: instances that share the file may be doing the same.
+// Reading the settings file in full, once, within fixed limits, and setting aside a file that
+// did not load, so that no write destroys what a user put there. Nothing here ever replaces a
+// file but the store's own write: instances that share the file may be doing the same.
 #include "engine/SettingsFile.h"
 
 #include "common/XmlText.h"
@@ -23,17 +23,14 @@ constexpr const char* valueTag = "VALUE";
 constexpr const char* nameAttribute = "name";
 constexpr const char* valueAttribute = "val";
 
-/** More keys than this make the framework's own reading of the file slow (it looks every key
-    up among those read before it: 35,000 keys take seconds, each time the file is opened). A
-    full store holds 411. */
-constexpr int maxKeys = 4096;
+namespace limits = settingsLimits;
 
 /** How a reading of the file went. */
 enum class Reading
 {
     whole,     // every key and value read
     damaged,   // not in the form it should be, or cut short: what was read is not all of it
-    unsafe     // the framework's reader would hang, crash or take too long on it
+    unsafe     // beyond the limits, or the XML parser would hang, crash or take too long on it
 };
 
 bool startsWith (const juce::MemoryBlock& bytes, const char* magic)
@@ -80,39 +77,13 @@ juce::String decodeUtf16 (const juce::MemoryBlock& bytes)
     return juce::String (juce::CharPointer_UTF32 (chars.data()));
 }
 
-/** Whether the framework's XML reader can read these bytes of the file safely, as it reads
-    them when it opens the file: with a 0 byte appended, UTF-16 converted its own way (one code
-    unit at a time, an odd last byte paired with that 0), UTF-8 in place after its mark. */
-bool passParsesSafely (const juce::MemoryBlock& bytes, size_t size, zazuro::ParseScope scope)
-{
-    if (size <= 2)
-        return true;   // too short: the reader parses nothing
-
-    juce::MemoryBlock data (bytes.getData(), size);
-    data.append ("", 1);
-    const auto* text = static_cast<const char*> (data.getData());
-
-    if (isUtf16 (data))
-        return zazuro::parsesSafely (juce::String::createStringFromData (text, (int) size + 1), zazuro::maxElementDepth, scope);
-
-    const auto markSize = juce::CharPointer_UTF8::isByteOrderMark (text) ? 3 : 0;
-    return zazuro::parsesSafely (text + markSize, (int) size + 1 - markSize, zazuro::maxElementDepth, scope);
-}
-
 /** The text of a settings file, or nothing when the XML parser could not read it safely:
-    neither in the framework's two passes over the file (its first 8 KB for the outer element
-    alone, then the whole) nor as this reader decodes it. */
+    UTF-16 decoded whole, UTF-8 after its byte-order mark up to the first 0 byte. */
 std::optional<juce::String> safeTextOf (const juce::MemoryBlock& bytes)
 {
-    constexpr size_t firstPassSize = 8192;
-
-    if (! passParsesSafely (bytes, juce::jmin (firstPassSize, bytes.getSize()), zazuro::ParseScope::outerElementOnly)
-        || ! passParsesSafely (bytes, bytes.getSize(), zazuro::ParseScope::wholeDocument))
-        return {};
-
     if (isUtf16 (bytes))
     {
-        auto text = decodeUtf16 (bytes);   // surrogate pairs joined, unlike the framework's
+        auto text = decodeUtf16 (bytes);
         return parsesSafely (text) ? std::optional<juce::String> (std::move (text)) : std::nullopt;
     }
 
@@ -125,7 +96,12 @@ std::optional<juce::String> safeTextOf (const juce::MemoryBlock& bytes)
         size -= 3;
     }
 
-    return juce::String::fromUTF8 (utf8, (int) strnlen (utf8, size));
+    const auto length = (int) strnlen (utf8, size);
+
+    if (! parsesSafely (utf8, length))
+        return {};
+
+    return juce::String::fromUTF8 (utf8, length);
 }
 
 bool readExactly (juce::InputStream& in, void* destination, int size)
@@ -133,9 +109,9 @@ bool readExactly (juce::InputStream& in, void* destination, int size)
     return in.read (destination, size) == size;
 }
 
-/** A string as the framework's binary writer stores it: UTF-8 up to a 0 byte. False when the
-    bytes end first or are no UTF-8. */
-bool readStoredString (juce::InputStream& in, juce::String& result)
+/** A string as the framework's binary writer stores it: UTF-8 up to a 0 byte. Damaged when the
+    bytes end first or are no UTF-8; unsafe when longer than maxBytes. */
+Reading readStoredString (juce::InputStream& in, size_t maxBytes, juce::String& result)
 {
     juce::MemoryOutputStream bytes;
 
@@ -147,16 +123,44 @@ bool readStoredString (juce::InputStream& in, juce::String& result)
             const auto size = (int) bytes.getDataSize();
 
             if (! juce::CharPointer_UTF8::isValidString (data, size))
-                return false;
+                return Reading::damaged;
 
             result = juce::String::fromUTF8 (data, size);
-            return true;
+            return Reading::whole;
         }
+
+        if (bytes.getDataSize() == maxBytes)
+            return Reading::unsafe;
 
         bytes.writeByte (c);
     }
 
-    return false;
+    return Reading::damaged;
+}
+
+/** The body of a binary file, after its magic number: unpacked when it is compressed, up to
+    where the compressed stream ends. Nothing when it unpacks beyond the limit. */
+std::optional<juce::MemoryBlock> binaryBody (const juce::MemoryBlock& bytes)
+{
+    const auto* data = static_cast<const char*> (bytes.getData());
+
+    if (! startsWith (bytes, "CPRP"))
+        return juce::MemoryBlock (data + 4, bytes.getSize() - 4);
+
+    juce::MemoryInputStream compressed (data + 4, bytes.getSize() - 4, false);
+    juce::GZIPDecompressorInputStream unzipped (compressed);
+    juce::MemoryOutputStream body;
+    char buffer[8192];
+
+    for (int n; (n = unzipped.read (buffer, (int) sizeof (buffer))) > 0;)
+    {
+        if (body.getDataSize() + (size_t) n > limits::maxFileBytes)
+            return {};
+
+        body.write (buffer, (size_t) n);
+    }
+
+    return body.getMemoryBlock();
 }
 
 /** The keys of a binary file: a count, then exactly that many key and value strings and
@@ -164,12 +168,12 @@ bool readStoredString (juce::InputStream& in, juce::String& result)
     it can of it, and the next write would drop the rest. */
 Reading readBinaryValues (const juce::MemoryBlock& bytes, juce::StringPairArray& values)
 {
-    juce::MemoryInputStream file (bytes, false);
-    juce::SubregionStream body (&file, 4, -1, false);
-    juce::GZIPDecompressorInputStream unzipped (body);
-    juce::BufferedInputStream bufferedUnzipped (unzipped, 4096);
-    juce::InputStream& in = startsWith (bytes, "CPRP") ? static_cast<juce::InputStream&> (bufferedUnzipped) : body;
+    const auto body = binaryBody (bytes);
 
+    if (! body.has_value())
+        return Reading::unsafe;
+
+    juce::MemoryInputStream in (*body, false);
     char countBytes[4];
 
     if (! readExactly (in, countBytes, 4))
@@ -181,61 +185,61 @@ Reading readBinaryValues (const juce::MemoryBlock& bytes, juce::StringPairArray&
     {
         juce::String key, value;
 
-        if (! readStoredString (in, key) || ! readStoredString (in, value) || key.isEmpty())
+        for (const auto reading : { readStoredString (in, limits::maxKeyBytes, key),
+                                    readStoredString (in, limits::maxValueBytes, value) })
+            if (reading != Reading::whole)
+                return reading;
+
+        if (key.isEmpty())
             return Reading::damaged;
 
-        if (i == maxKeys)
+        if (i == limits::maxKeys)
             return Reading::unsafe;
 
         values.set (key, value);
     }
 
-    char extra;
-    return count < 0 || readExactly (in, &extra, 1) ? Reading::damaged : Reading::whole;
+    return count < 0 || ! in.isExhausted() ? Reading::damaged : Reading::whole;
 }
 
 /** Every VALUE of a PROPERTIES document, as the framework loads them: the text of its "val"
-    attribute, or its first child element written out on one line. */
+    attribute, or its first child element written out on one line. The text is parsed once,
+    whole. */
 Reading readXmlValues (const juce::String& text, juce::StringPairArray& values)
 {
-    const auto document = juce::parseXMLIfTagMatches (text, rootTag);
+    juce::XmlDocument parser (text);
+    const auto document = parser.getDocumentElement();
 
-    if (document == nullptr)
+    if (document == nullptr || ! document->hasTagName (rootTag))
         return Reading::damaged;
 
-    if (document->getNumChildElements() > maxKeys)
+    if (document->getNumChildElements() > limits::maxKeys)
         return Reading::unsafe;
 
     for (auto* e : document->getChildWithTagNameIterator (valueTag))
     {
         const auto name = e->getStringAttribute (nameAttribute);
+        const auto value = e->getFirstChildElement() != nullptr
+                               ? e->getFirstChildElement()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                               : e->getStringAttribute (valueAttribute);
+
+        // Checked before the key is looked up among those read: long keys that share a long
+        // start would make that slow.
+        if (name.getNumBytesAsUTF8() > limits::maxKeyBytes || value.getNumBytesAsUTF8() > limits::maxValueBytes)
+            return Reading::unsafe;
 
         if (name.isNotEmpty())
-            values.set (name, e->getFirstChildElement() != nullptr
-                                  ? e->getFirstChildElement()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
-                                  : e->getStringAttribute (valueAttribute));
+            values.set (name, value);
     }
 
     return Reading::whole;
 }
 
-/** Forgets values that the framework would hang or crash on when it writes the file, which
-    parses every value as XML. Returns whether it forgot any. */
-bool dropUnsafeValues (juce::StringPairArray& values)
-{
-    const auto before = values.size();
-
-    for (int i = values.size(); --i >= 0;)
-        if (! fitsInSettingsFile (values.getAllValues()[i]))
-            values.remove (i);
-
-    return values.size() != before;
-}
-
-/** The bytes of the file as it was opened, read to its end; nothing when it cannot be read.
-    Another instance replaces the settings file by renaming a new one over it, so these are
-    one whole version of it, old or new. Not through the framework's stream copy, which stops
-    at the size of whatever file has the name by then, cutting the version it opened short. */
+/** The bytes of the file as it was opened, read to its end or to one byte past the limit;
+    nothing when it cannot be read. Another instance replaces the settings file by renaming a
+    new one over it, so these are one whole version of it, old or new. Not through the
+    framework's stream copy, which stops at the size of whatever file has the name by then,
+    cutting the version it opened short. */
 std::optional<juce::MemoryBlock> readWhole (const juce::File& file)
 {
     juce::FileInputStream in (file);
@@ -246,7 +250,7 @@ std::optional<juce::MemoryBlock> readWhole (const juce::File& file)
     juce::MemoryOutputStream bytes;
     char buffer[8192];
 
-    for (int n; (n = in.read (buffer, (int) sizeof (buffer))) > 0;)
+    for (int n; bytes.getDataSize() <= limits::maxFileBytes && (n = in.read (buffer, (int) sizeof (buffer))) > 0;)
         bytes.write (buffer, (size_t) n);
 
     if (in.getStatus().failed())
@@ -339,21 +343,35 @@ juce::Result writeNewFile (const juce::File& file, const juce::MemoryBlock& byte
 
     return error == 0 ? juce::Result::ok() : failure (error);
 }
+/** The value as a VALUE's child element, when it is one element that reads back as exactly
+    this text; nothing for any other value. */
+std::unique_ptr<juce::XmlElement> asChildElement (const juce::String& value)
+{
+    constexpr int levelsAboveAValue = 2;
+
+    if (! value.startsWithChar ('<') || ! parsesSafely (value, maxElementDepth - levelsAboveAValue))
+        return {};
+
+    auto element = juce::parseXML (value);
+
+    if (element == nullptr || element->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()) != value)
+        return {};
+
+    return element;
+}
+
 } // namespace
 
 bool fitsInSettingsFile (const juce::String& value)
 {
-    constexpr int levelsAboveAValue = 2;
-
-    if (! parsesSafely (value, maxElementDepth - levelsAboveAValue))
+    if (value.length() > limits::maxNameLength || value.getNumBytesAsUTF8() > limits::maxValueBytes)
         return false;
 
-    // As written, too: escaped in an attribute, every entity makes the reader copy the value
-    // read so far, so a long value full of them would make the file slow to read back.
+    // Written into a file of its own and read back, it must be the same.
     juce::StringPairArray alone (false);
     alone.set ("value", value);
-    const auto document = settingsDocument (alone);
-    return parsesSafely (static_cast<const char*> (document.getData()), (int) document.getSize());
+    const auto file = readSettingsBytes (settingsDocument (alone));
+    return file.state == SettingsOnDisk::State::loaded && file.values.size() == 1 && file.values["value"] == value;
 }
 
 bool SettingsOnDisk::holdsDataThatDidNotLoad() const
@@ -374,6 +392,12 @@ SettingsOnDisk readSettingsBytes (juce::MemoryBlock bytes)
         return file;
     }
 
+    if (file.bytes.getSize() > limits::maxFileBytes)
+    {
+        file.state = State::unsafe;
+        return file;
+    }
+
     // Text that lost its first bytes can start "PROP" too: it is no binary file either.
     const bool binary = startsWith (file.bytes, "PROP") || startsWith (file.bytes, "CPRP");
     const auto text = binary ? std::nullopt : safeTextOf (file.bytes);
@@ -387,7 +411,10 @@ SettingsOnDisk readSettingsBytes (juce::MemoryBlock bytes)
         return file;
     }
 
-    file.state = dropUnsafeValues (file.values) ? State::partial : State::loaded;
+    // Loaded in full only when the store's own writing of what was read gives back every
+    // byte: anything else (a key given twice, text after the root, another form) was more
+    // than what was read, and is kept aside before a write.
+    file.state = settingsDocument (file.values) == file.bytes ? State::loaded : State::partial;
     return file;
 }
 
@@ -489,7 +516,7 @@ juce::MemoryBlock settingsDocument (const juce::StringPairArray& values)
         auto* e = document.createNewChildElement (valueTag);
         e->setAttribute (nameAttribute, values.getAllKeys()[i]);
 
-        if (auto child = juce::parseXML (values.getAllValues()[i]))
+        if (auto child = asChildElement (values.getAllValues()[i]))
             e->addChildElement (child.release());
         else
             e->setAttribute (valueAttribute, values.getAllValues()[i]);

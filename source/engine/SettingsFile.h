@@ -5,45 +5,63 @@
 namespace zazuro
 {
 
-/** The settings file as it stands on disk, read once from its bytes.
+/** What the store writes and reads at most. A file beyond them was not written by the store,
+    and reading it could cost time and memory without bound, so it is set aside unread. */
+namespace settingsLimits
+{
+    /** Characters of a kit name, and of a sample name the store keeps. */
+    constexpr int maxNameLength = 100;
+
+    /** UTF-8 bytes of a key and of a value as read (the store's keys have at most 8, and a
+        name of maxNameLength characters at most 400). */
+    constexpr size_t maxKeyBytes = 32;
+    constexpr size_t maxValueBytes = 1024;
+
+    /** Keys in one file: the store writes 411. */
+    constexpr int maxKeys = 1000;
+
+    /** Bytes of a file, and of a binary file's body once unpacked: ten kits of the longest
+        names, each character escaped at its longest, take less than 160 KB. */
+    constexpr size_t maxFileBytes = 1 << 20;
+} // namespace settingsLimits
+
+/** The settings file as it stands on disk, read once from its bytes (at most
+    settingsLimits::maxFileBytes of them, and one more to see that there are more).
 
     It is read as the framework's properties file means it to be read: a binary file ("PROP",
     or "CPRP" and gzip: a count, then as many key and value strings), UTF-16 text with either
-    byte-order mark, or UTF-8 text, each holding a PROPERTIES element with one VALUE per key.
-    UTF-16 text is decoded whole: the framework's own reader converts only its first 8 KB.
-    Any thread. */
+    byte-order mark (decoded whole), or UTF-8 text, each holding a PROPERTIES element with one
+    VALUE per key. The XML parser sees the whole text once, and only after the text was found
+    safe for it. Any thread. */
 struct SettingsOnDisk
 {
     enum class State
     {
         missing,      // no file there: no keys
         empty,        // a file of no bytes
-        loaded,       // values holds its keys, every one of them
-        partial,      // values holds its keys but those the framework could not write back
-        unloadable,   // malformed, cut short, another root, not XML at all, or a binary
-                      // file whose strings do not match its count or that has bytes over
-        unsafe,       // text the framework's XML parser would hang or crash on
+        loaded,       // the store's own file: its values, written again, give its bytes exactly
+        partial,      // values holds what could be read, but the file is more or other than
+                      // that (edited by hand, cut, in another form or encoding, a key twice)
+        unloadable,   // nothing could be read: malformed, cut short, another root, not XML,
+                      // or a binary file whose strings do not match its count or that has bytes over
+        unsafe,       // larger than the limits, or text the XML parser would hang or crash on:
+                      // never read, and moved aside whole
         unreadable    // there, but its bytes cannot be read
     };
 
     State state = State::missing;
-    juce::MemoryBlock bytes;
+    juce::MemoryBlock bytes;                  // at most maxFileBytes + 1 of them
     juce::StringPairArray values { false };   // keys are case-sensitive
 
     /** Whether writing a new file there would destroy something that did not load in full. */
     bool holdsDataThatDidNotLoad() const;
 };
 
-/** Whether the framework can write the value into the settings file and read the file back
-    safely and in reasonable time. It parses each value as XML and writes one that parses as
-    elements two levels down, inside the file's root and the value's own element; any other
-    it escapes into an attribute. */
+/** Whether the store can write the value into the settings file and read it back exactly as
+    it is, safely and within the limits. */
 bool fitsInSettingsFile (const juce::String& value);
 
-/** Reads the file. Values the framework's writer could not take back (see
-    fitsInSettingsFile) are left out, as if absent, and the file counts as partial. Text goes
-    to the XML parser only when it can read it safely and in reasonable time, in each of its
-    two passes over a file: the first 8 KB, for the outer element alone, then the whole. */
+/** Reads the file. */
 SettingsOnDisk readSettingsFile (const juce::File& file);
 
 /** The same, from bytes already read. */
@@ -54,7 +72,8 @@ SettingsOnDisk readSettingsBytes (juce::MemoryBlock bytes);
 juce::File setAsidePlace (const juce::File& file, int n);
 
 /** Moves the file, whose bytes were judged, to the first free set-aside place, and returns
-    whether it did. A file that another instance wrote there since it was judged is put back. */
+    whether it did. A file that another instance wrote there since it was judged is put back.
+    The file is moved whole, however large. */
 bool moveAside (const juce::File& file, const juce::MemoryBlock& judged);
 
 /** Writes the bytes to the first free set-aside place, unless a file set aside earlier holds
@@ -62,8 +81,10 @@ bool moveAside (const juce::File& file, const juce::MemoryBlock& judged);
     returns success; otherwise the result gives the system's reason (never kept: no bytes). */
 juce::Result keepCopyAside (const juce::File& file, const juce::MemoryBlock& bytes);
 
-/** The settings document for these values, as the framework's properties file writes it: a
-    value that parses as XML becomes the VALUE's child element, any other its "val". */
+/** The settings document for these values, in the framework's properties file form: a value
+    that is one XML element exactly as the framework writes it becomes the VALUE's child
+    element, as the framework stores it; any other is kept in the VALUE's "val" attribute, which
+    the framework's reader also reads, so that every value reads back as it was. */
 juce::MemoryBlock settingsDocument (const juce::StringPairArray& values);
 
 /** Replaces the file with these bytes: written whole to a new file beside it, flushed to the

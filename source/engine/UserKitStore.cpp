@@ -34,6 +34,12 @@ juce::String sample (int slot, int trackIndex) { return juce::String (slot) + "t
 juce::String note (int slot, int trackIndex) { return juce::String (slot) + "note" + juce::String (trackIndex); }
 } // namespace storeKeys
 
+juce::String settingsLockName (const juce::File& settingsFile)
+{
+    // One lock per file: instances with another home folder do not wait for each other.
+    return "Zazuro72T-" + juce::String::toHexString ((juce::int64) settingsFile.getFullPathName().hashCode64()) + ".lock";
+}
+
 int storedInt (const juce::PropertySet& settings, const juce::String& key, int fallback)
 {
     for (auto* set = &settings; set != nullptr; set = set->getFallbackPropertySet())
@@ -93,25 +99,22 @@ void MultiOutSynth::setUpSettingsFile()
     using State = zazuro::SettingsOnDisk::State;
     auto options = zazuro::userSettingsOptions();
     settingsPath = options.getDefaultFile();
+    settingsLock = std::make_unique<juce::InterProcessLock> (zazuro::settingsLockName (settingsPath));
+    const zazuro::SettingsFileTurn turn (*settingsLock);
     auto onDisk = zazuro::readSettingsFile (settingsPath);
 
-    // The framework parses the file as it opens it; one it would hang or crash on goes first.
-    // Where it cannot go (a folder this user cannot write), the framework is given a place
-    // where no file is, so that it reads nothing: this session starts with no kits, and its
-    // writes fail until the file can be kept aside.
-    if (onDisk.state == State::unsafe)
-    {
-        if (zazuro::moveAside (settingsPath, onDisk.bytes))
-        {
-            onDisk = {};
-        }
-        else
-        {
-            options.folderName = settingsPath.getParentDirectory().getNonexistentChildFile (".unread", {}, false).getFullPathName();
-            options.doNotSave = true;
-        }
-    }
+    // A file beyond the limits, or one the XML parser would hang or crash on, goes aside at
+    // once. Where it cannot go (a folder this user cannot write), this session starts with no
+    // kits, and its writes fail until the file can be set aside.
+    if (onDisk.state == State::unsafe && zazuro::moveAside (settingsPath, onDisk.bytes))
+        onDisk = {};
 
+    // The store reads and writes the file itself, once, from its bytes: the framework's
+    // properties object holds the values in memory, and is pointed at a place where no file
+    // can be ("/dev/null" is no folder), so that it neither reads the file a second time, its
+    // own way, nor writes it.
+    options.folderName = "/dev/null";
+    options.doNotSave = true;
     appProperties.setStorageParameters (options);
 
     // The file is only created here; its user kits are read when the editor asks for them.
@@ -135,6 +138,12 @@ void MultiOutSynth::reloadUserSettings()
 {
     using State = zazuro::SettingsOnDisk::State;
 
+    // Another instance busy with the file for that long: this one goes on with what it knows.
+    const zazuro::SettingsFileTurn turn (*settingsLock);
+
+    if (! turn.isHeld())
+        return;
+
     // This instance's pending changes go out first. When they cannot be written, the store
     // goes on from memory rather than dropping them.
     if (writeUserSettingsNow().failed())
@@ -152,8 +161,7 @@ void MultiOutSynth::reloadUserSettings()
 
         case State::unsafe:
             // Moved aside and replaced by what this instance knows.
-            if (zazuro::moveAside (settingsPath, onDisk.bytes))
-                writeUserSettings();
+            writeUserSettings();
             break;
 
         case State::empty:
@@ -167,21 +175,36 @@ void MultiOutSynth::reloadUserSettings()
 
 juce::Result MultiOutSynth::writeUserSettings()
 {
+    const auto fileName = settingsPath.getFullPathName();
+    const zazuro::SettingsFileTurn turn (*settingsLock);
+
+    if (! turn.isHeld())
+        return juce::Result::fail ("The kit file " + fileName + " is kept busy by another copy of Zazuro72.");
+
     auto& settings = userSettings();
     const auto onDisk = zazuro::readSettingsFile (settingsPath);
 
     // A file that did not load in full is never written over before its bytes are kept
-    // aside. When they cannot be kept, nothing is written, and the change stays pending.
-    if (onDisk.holdsDataThatDidNotLoad())
+    // aside: one beyond the limits or unsafe to read is moved aside whole, any other copied.
+    // When that cannot be done, nothing is written, and the change stays pending.
+    if (onDisk.state == zazuro::SettingsOnDisk::State::unsafe)
+    {
+        if (! zazuro::moveAside (settingsPath, onDisk.bytes))
+            return juce::Result::fail ("The kit file " + fileName
+                                       + " could not be read, and it could not be moved aside, so it was not written over.");
+    }
+    else if (onDisk.holdsDataThatDidNotLoad())
+    {
         if (auto kept = zazuro::keepCopyAside (settingsPath, onDisk.bytes); kept.failed())
-            return juce::Result::fail ("The kit file " + settingsPath.getFullPathName()
+            return juce::Result::fail ("The kit file " + fileName
                                        + " could not be read in full, and a copy of it could not be kept beside it ("
                                        + kept.getErrorMessage() + "), so it was not written over.");
+    }
 
     const auto written = zazuro::replaceFileWith (settingsPath, zazuro::settingsDocument (settings.getAllProperties()));
 
     if (written.failed())
-        return juce::Result::fail ("The kit file " + settingsPath.getFullPathName() + " could not be written ("
+        return juce::Result::fail ("The kit file " + fileName + " could not be written ("
                                    + written.getErrorMessage() + ").");
 
     settings.setNeedsToBeSaved (false);
@@ -207,15 +230,24 @@ void MultiOutSynth::restoreStoredKits (const StoredKits& kits)
     userKitNotes = kits.notes;
 }
 
-bool MultiOutSynth::writeStoreChange (const StoredKits& before, const juce::String& failedWhat)
+bool MultiOutSynth::tellFileBusy (const juce::String& failedWhat)
+{
+    showAlert (failedWhat, "Another copy of Zazuro72 kept the kit file " + settingsPath.getFullPathName()
+                           + " busy for too long.\n\nNothing was changed. Try again.");
+    return false;
+}
+
+bool MultiOutSynth::writeStoreChange (zazuro::SettingsFileTurn& turn, const StoredKits& before, const juce::String& failedWhat)
 {
     const auto written = writeUserSettingsNow();
 
     if (written.wasOk())
         return true;
 
-    // Memory goes back to what the file holds, so that nothing looks stored that is not.
+    // Memory goes back to what the file holds, so that nothing looks stored that is not. The
+    // message box waits for the user: the other instances need not.
     restoreStoredKits (before);
+    turn.release();
     showAlert (failedWhat, written.getErrorMessage()
                            + "\n\nNothing was changed. Free some space on the disk, or make the folder writable, and try again.");
     return false;
@@ -253,6 +285,25 @@ void MultiOutSynth::retrieveKit()
 
 bool MultiOutSynth::saveUserKit()
 {
+    const auto name = kitNameEditor.getText();
+    const auto failedWhat = "The kit \"" + name + "\" was not saved";
+
+    // The file could not give back such a name as typed.
+    if (! zazuro::fitsInSettingsFile (name))
+    {
+        showAlert (failedWhat, "A kit name can have at most " + juce::String (zazuro::settingsLimits::maxNameLength)
+                                   + " characters, and only characters the kit file can keep as they are typed.\n\n"
+                                     "Change the name and click \"Save\" again.");
+        return false;
+    }
+
+    // From the reading to the write, no other instance changes the file: its kits are all
+    // written back, with this one after them.
+    zazuro::SettingsFileTurn turn (*settingsLock);
+
+    if (! turn.isHeld())
+        return tellFileBusy (failedWhat);
+
     // The stored names and slots are written back whole, so they are read first.
     retrievePop();
     retrieveKit();
@@ -265,12 +316,6 @@ bool MultiOutSynth::saveUserKit()
 
     const juce::ScopedLock lock (kitLock);
     showStagedKit();
-
-    // The file could not be written with such a name: the framework would hang on it.
-    const auto name = kitNameEditor.getText();
-
-    if (! zazuro::fitsInSettingsFile (name))
-        return false;
 
     const auto before = storedKitsInMemory();
     const auto k = (size_t) slot;
@@ -288,7 +333,7 @@ bool MultiOutSynth::saveUserKit()
 
     writeSlots (settings, userKitSampleNames, userKitNotes);
     writeKitNames (settings, userKitNames);
-    return writeStoreChange (before, "The kit \"" + name + "\" was not saved");
+    return writeStoreChange (turn, before, failedWhat);
 }
 
 bool MultiOutSynth::deleteUserKit (int menuId)
@@ -301,6 +346,12 @@ bool MultiOutSynth::deleteUserKit (int menuId)
     const auto pickedName = userKitNames[d];
     const auto pickedSamples = userKitSampleNames[d];
     const auto pickedNotes = userKitNotes[d];
+    const auto failedWhat = "The kit \"" + pickedName + "\" was not deleted";
+
+    zazuro::SettingsFileTurn turn (*settingsLock);
+
+    if (! turn.isHeld())
+        return tellFileBusy (failedWhat);
 
     retrievePop();
     retrieveKit();
@@ -329,7 +380,7 @@ bool MultiOutSynth::deleteUserKit (int menuId)
     writeKitNames (settings, userKitNames);
     writeSlots (settings, userKitSampleNames, userKitNotes);
     settings.setValue (zazuro::storeKeys::kitCount, count - 1);
-    return writeStoreChange (before, "The kit \"" + pickedName + "\" was not deleted");
+    return writeStoreChange (turn, before, failedWhat);
 }
 
 bool MultiOutSynth::loadUserKit (int menuId)

@@ -1,10 +1,11 @@
 // libFuzzer target: the framework's own readers on whatever the product lets through to them.
 // An input is a settings file or a state block; the first byte chooses, as in state_fuzzer,
-// so one seed corpus serves both. A settings file the product does not judge unsafe is read by
-// juce::PropertiesFile, a state block the product judges safe by
-// juce::AudioProcessor::getXmlFromBinary: any crash, overflow or hang there is a fault of the
-// product's check. The reader runs on a thread with a small stack, as a host's thread may
-// have, so that nesting too deep for one crashes here.
+// so one seed corpus serves both. A settings file is read as the engine reads it, whose check
+// hands only safe text to the framework's XML parser (and only safe values to its writer); a
+// state block the product judges safe is read by juce::AudioProcessor::getXmlFromBinary: any
+// crash, overflow or hang there is a fault of the product's check. The reader runs on a thread
+// with a small stack, as a host's thread may have, so that nesting too deep for one crashes
+// here.
 #include "engine/SettingsFile.h"
 #include "engine/StateBlock.h"
 
@@ -46,25 +47,10 @@ void runOnSmallStack (std::function<void()> function)
     pthread_attr_destroy (&attributes);
 }
 
-juce::File* settings = nullptr;
-
 void readSettingsFile (const juce::uint8* data, size_t size)
 {
-    const juce::MemoryBlock bytes (data, size);
-
-    if (zazuro::readSettingsBytes (bytes).state == zazuro::SettingsOnDisk::State::unsafe)
-        return;
-
-    if (! settings->replaceWithData (data, size))
-    {
-        std::fprintf (stderr, "cannot write the settings file\n");
-        std::abort();
-    }
-
-    juce::PropertiesFile::Options options;
-    options.millisecondsBeforeSaving = -1;
-    options.doNotSave = true;
-    runOnSmallStack ([&] { juce::PropertiesFile properties (*settings, options); });
+    juce::MemoryBlock bytes (data, size);
+    runOnSmallStack ([&] { zazuro::readSettingsBytes (std::move (bytes)); });
 }
 
 void readStateBlock (const juce::uint8* data, size_t size)
@@ -77,8 +63,6 @@ void readStateBlock (const juce::uint8* data, size_t size)
 extern "C" int LLVMFuzzerInitialize (int*, char***)
 {
     static juce::ScopedJuceInitialiser_GUI juce;
-    static const juce::TemporaryFile file (".settings");
-    settings = new juce::File (file.getFile());
     return 0;
 }
 

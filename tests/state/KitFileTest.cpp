@@ -5,7 +5,10 @@
 #include "engine/UserKitStore.h"
 #include "state/StateTestSupport.h"
 
+#include <zlib.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <atomic>
 #include <optional>
 #include <thread>
@@ -64,6 +67,116 @@ std::string withLongRootTag (const Settings& values, const std::string& referenc
     return head + padding + "\"" + text.substr (std::string ("<PROPERTIES").size());
 }
 
+/** Kits in slots 0 to count - 1 (see storedKits) in the order the engine writes a new file:
+    "popnum", the names, then each slot's tracks. */
+juce::StringPairArray inStoreOrder (int count)
+{
+    auto kits = storedKits (count);
+    juce::StringPairArray values (false);
+    values.set ("popnum", kits["popnum"]);
+
+    for (int k = 0; k < count; ++k)
+        values.set ("kitname" + juce::String (k), kits["kitname" + juce::String (k)]);
+
+    for (const auto& [key, value] : kits)
+        if (! key.startsWith ("kitname") && key != "popnum")
+            values.set (key, value);
+
+    return values;
+}
+
+/** The engine's own file of two kits, as text, changed by `edit`. */
+std::string editedStoreFile (const std::function<void (juce::String&)>& edit)
+{
+    const auto document = zazuro::settingsDocument (inStoreOrder (2));
+    auto text = juce::String::fromUTF8 (static_cast<const char*> (document.getData()), (int) document.getSize());
+    edit (text);
+    return text.toStdString();
+}
+
+/** The engine's own file of two kits as UTF-16, with entries of padding in front of the kits
+    such that the first 8 KB of the file end in the middle of the character reference
+    "&#x41;" (after "&#x4"). */
+std::string utf16CutAtAReference (bool bigEndian)
+{
+    const auto text = juce::String (editedStoreFile ([] (auto&) {}));
+    const auto start = text.indexOf ("<VALUE");
+    constexpr int referenceStart = (8192 - 2) / 2 - 4;   // in characters after the byte-order mark
+    const juce::String head = "<VALUE name=\"pad\" val=\"", tail = "&#x41;\"/>";
+
+    juce::String padding;
+
+    for (int i = 0; start + padding.length() + head.length() < referenceStart; ++i)
+    {
+        const auto left = referenceStart - start - padding.length() - head.length();
+        const auto entry = "<VALUE name=\"pad" + juce::String (i) + "\" val=\"" + juce::String::repeatedString ("y", 500) + "\"/>";
+        padding += left >= entry.length() + 100 ? entry
+                                                : head + juce::String::repeatedString ("y", left) + tail;
+    }
+
+    return asUtf16 (text.substring (0, start) + padding + text.substring (start), bigEndian);
+}
+
+/** A compressed binary settings file ("CPRP" and a zlib stream) of a count, then `megabytes`
+    megabytes of `fill`. One megabyte is compressed after a full flush and repeated, so the file
+    costs no more to make than that one; its checksum is that of the first megabyte alone,
+    which a reader must stop long before. */
+std::string compressedBinary (juce::uint32 count, char fill, int megabytes)
+{
+    z_stream z {};
+    deflateInit (&z, 9);
+
+    const auto compress = [&z] (const void* data, size_t size, int flush)
+    {
+        std::string out (deflateBound (&z, (uLong) size) + 64, '\0');
+        z.next_in = static_cast<Bytef*> (const_cast<void*> (data));
+        z.avail_in = (uInt) size;
+        z.next_out = reinterpret_cast<Bytef*> (out.data());
+        z.avail_out = (uInt) out.size();
+        deflate (&z, flush);
+        out.resize (out.size() - z.avail_out);
+        return out;
+    };
+
+    const char countBytes[] { (char) count, (char) (count >> 8), (char) (count >> 16), (char) (count >> 24) };
+    const std::string megabyte (1 << 20, fill);
+    auto bytes = "CPRP" + compress (countBytes, 4, Z_FULL_FLUSH);
+    const auto compressedMegabyte = compress (megabyte.data(), megabyte.size(), Z_FULL_FLUSH);
+
+    for (int i = 0; i < megabytes; ++i)
+        bytes += compressedMegabyte;
+
+    bytes += compress (nullptr, 0, Z_FINISH);
+    deflateEnd (&z);
+    return bytes;
+}
+
+/** The binary form of these values, compressed, with `after` behind the compressed body. */
+std::string compressedBinaryOf (const Settings& values, const std::string& after)
+{
+    const auto body = binaryFile (values, (int) values.size()).substr (4);
+    juce::MemoryOutputStream out;
+    out.write ("CPRP", 4);
+
+    {
+        juce::GZIPCompressorOutputStream zipped (out, 9);
+        zipped.write (body.data(), body.size());
+    }
+
+    return std::string (static_cast<const char*> (out.getData()), out.getDataSize()) + after;
+}
+
+/** 4000 keys of 1000 characters that differ only in their last six, 4 MB in all. */
+std::string longSharedPrefixKeys()
+{
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n";
+
+    for (int i = 0; i < 4000; ++i)
+        text += "  <VALUE name=\"" + std::string (994, 'k') + juce::String (i).paddedLeft ('0', 6).toStdString() + "\" val=\"x\"/>\n";
+
+    return text + "</PROPERTIES>\n";
+}
+
 using KitFiles = FreshSettingsTest;
 } // namespace
 
@@ -118,20 +231,13 @@ TEST_F (KitFiles, AFileTheEngineCannotReadIsKeptAsideBeforeASaveWritesOverIt)
         EXPECT_EQ (live.at ("popnum"), juce::String ((int) expectedKits.size()));
 
         if (c.reads)
-        {
             for (int k = 0; k < 9; ++k)
                 EXPECT_EQ (slotOf (live, k), slotOf (kits, k + 1)) << k;
 
-            EXPECT_TRUE (setAsideFiles().empty());
-        }
-        else if (c.bytes.empty())
-        {
-            EXPECT_TRUE (setAsideFiles().empty());
-        }
-        else
-        {
-            EXPECT_EQ (setAsideFiles(), std::vector<juce::MemoryBlock> { blockOf (c.bytes) });
-        }
+        // Read or not, a file the engine did not write itself is kept as it was; an empty one
+        // holds nothing to keep.
+        const std::vector<juce::MemoryBlock> kept { blockOf (c.bytes) }, nothing;
+        EXPECT_EQ (setAsideFiles(), c.bytes.empty() ? nothing : kept);
     }
 }
 
@@ -193,26 +299,45 @@ TEST_F (KitFiles, AFileThatDidNotLoadInFullIsKeptAsideAndOneTheReaderWouldFailOn
     for (int i = 0; i < 5000; ++i)
         manyKeys["extra" + juce::String (i)] = "x";
     const std::vector<juce::String> both { "Kit 1", "Kit 2" }, none;
+    const auto beforeTheThirdKit = [] (const char* inserted)
+    {
+        return editedStoreFile ([inserted] (auto& t) { t = t.replace ("<VALUE name=\"1tr0\"", juce::String (inserted) + "<VALUE name=\"1tr0\""); });
+    };
 
     // Kept aside: before the first write, or at once when the framework's reader would hang,
     // crash or read past the text on it.
     enum class Aside { never, beforeTheWrite, atStart };
 
     const struct { const char* what; std::string bytes; std::vector<juce::String> listed; Aside aside; } cases[] {
-        { "text that lost its first byte, so that it starts \"PROP\"", text.substr (text.find ("PROP")), none, Aside::beforeTheWrite },
-        { "binary, whole", binaryFile (kits, numKeys), both, Aside::never },
+        { "the engine's own file", editedStoreFile ([] (auto&) {}), both, Aside::never },
+        { "a closing tag typed before the second kit's tracks", beforeTheThirdKit ("</VALUE>"), both, Aside::beforeTheWrite },
+        { "two PROPERTIES elements", beforeTheThirdKit ("</PROPERTIES><PROPERTIES>"), both, Aside::beforeTheWrite },
+        { "a key given twice", editedStoreFile ([] (auto& t) { t = t.replace ("</PROPERTIES>", "<VALUE name=\"kitname1\" val=\"Other\"/></PROPERTIES>"); }),
+          { "Kit 1", "Other" }, Aside::beforeTheWrite },
+        { "text that lost its first byte, so that it starts \"PROP\" and its first key runs on", text.substr (text.find ("PROP")), none, Aside::atStart },
+        { "binary, whole", binaryFile (kits, numKeys), both, Aside::beforeTheWrite },
+        { "compressed binary, bytes after its body", compressedBinaryOf (kits, "PROP trailing bytes"), both, Aside::beforeTheWrite },
         { "binary, its count too small", binaryFile (kits, numKeys - 1), none, Aside::beforeTheWrite },
         { "binary, its count too large", binaryFile (kits, numKeys + 1), none, Aside::beforeTheWrite },
         { "binary, bytes left over", binaryFile (kits, numKeys, "PROP"), none, Aside::beforeTheWrite },
         { "a kit name with \"<?\" typed in by hand", settingsXml (withHandTypedName).toString().toStdString(),
-          { "Kit 1", "" }, Aside::beforeTheWrite },
-        { "UTF-16 of odd size ending in \"&#\" and a byte the framework reads as \"x\"",
-          asUtf16 ("<PROPERTIES><VALUE name=\"popnum\" val=\"1\"/>&#") + "x", none, Aside::atStart },
-        { "a root start tag longer than 8 KB", withLongRootTag (kits, "abc"), both, Aside::never },
-        { "a root start tag cut at 8 KB right after \"&#x\"", withLongRootTag (kits, "&#x41;"), none, Aside::atStart },
+          { "Kit 1", "Ri<?tmo" }, Aside::never },
+        { "UTF-16 of odd size ending in \"&#\" and a byte more",
+          asUtf16 ("<PROPERTIES><VALUE name=\"popnum\" val=\"1\"/>&#") + "x", none, Aside::beforeTheWrite },
+        { "UTF-16, its first 8 KB ending in \"&#x4\"", utf16CutAtAReference (false), both, Aside::beforeTheWrite },
+        { "UTF-16 big-endian, its first 8 KB ending in \"&#x4\"", utf16CutAtAReference (true), both, Aside::beforeTheWrite },
+        { "a root start tag longer than 8 KB", withLongRootTag (kits, "abc"), both, Aside::beforeTheWrite },
+        { "a root start tag with a reference across 8 KB", withLongRootTag (kits, "&#x41;"), both, Aside::beforeTheWrite },
         { "5000 keys more", settingsXml (manyKeys).toString().toStdString(), none, Aside::atStart },
         { "5000 keys more, binary", binaryFile (manyKeys, (int) manyKeys.size()), none, Aside::atStart },
         { "1 MB of '&' inside the root", "<PROPERTIES>" + std::string (1 << 20, '&') + "</PROPERTIES>", none, Aside::atStart },
+        { "256 KB of '&' in a value", editedStoreFile ([] (auto& t) { t = t.replace ("</PROPERTIES>", "<VALUE name=\"x\">" + juce::String::repeatedString ("&", 1 << 18) + "</VALUE></PROPERTIES>"); }),
+          none, Aside::atStart },
+        { "compressed binary that unpacks to 1 GB", compressedBinary (0x7fffffff, 0, 1024), none, Aside::atStart },
+        { "compressed binary of one key of 1 GB", compressedBinary (1, 'a', 1024), none, Aside::atStart },
+        { "4000 keys of 1000 characters that share 994", longSharedPrefixKeys(), none, Aside::atStart },
+        { "a key longer than the engine writes", editedStoreFile ([] (auto& t) { t = t.replace ("kitname1", juce::String::repeatedString ("k", 40)); }),
+          none, Aside::atStart },
     };
 
     for (const auto& c : cases)
@@ -305,10 +430,13 @@ TEST_F (KitFiles, ASaveOrDeleteThatCannotBeWrittenSaysWhyAndChangesNothing)
 TEST_F (KitFiles, AFileWhoseCopyTheDiskCannotHoldIsNotWrittenOver)
 {
     // A file that did not load, too big for the room left on the disk; the kit a Save would
-    // write in its place fits.
-    const auto cutShort = settingsXml (storedKits (10)).toString().dropLastCharacters (20).toStdString();
-    constexpr rlim_t room = 4096;
-    ASSERT_GT (cutShort.size(), 2 * room);
+    // write in its place fits, so only the copy's failure stops the write.
+    auto padded = storedKits (10);
+    for (int i = 0; i < 60; ++i)
+        padded["padding" + juce::String (i)] = juce::String::repeatedString ("x", 500);
+    const auto cutShort = settingsXml (padded).toString().dropLastCharacters (20).toStdString();
+    constexpr rlim_t room = 24 * 1024;
+    ASSERT_GT (cutShort.size(), room + 8192);
     writeSettingsBytes (cutShort);
     const auto folder = settingsFile().getParentDirectory();
     const auto filesThere = [&] { return folder.getNumberOfChildFiles (juce::File::findFiles); };
@@ -334,6 +462,7 @@ TEST_F (KitFiles, AFileWhoseCopyTheDiskCannotHoldIsNotWrittenOver)
     ASSERT_TRUE (saveAs (engine, "Fresh"));
     EXPECT_EQ (setAsideFiles(), std::vector<juce::MemoryBlock> { blockOf (cutShort) });
     EXPECT_EQ (listedKits (engine), std::vector<juce::String> { "Fresh" });
+    EXPECT_LT (settingsFile().getSize(), (juce::int64) room);   // it would have fitted
 }
 
 TEST_F (KitFiles, AFileTheReaderWouldCrashOnInAFolderItCannotWriteIsNeverRead)
@@ -367,25 +496,45 @@ TEST_F (KitFiles, AFileTheReaderWouldCrashOnInAFolderItCannotWriteIsNeverRead)
     EXPECT_EQ (listedKits (*engine), std::vector<juce::String> { "Fresh" });
 }
 
-TEST_F (KitFiles, TheEngineWritesTheFileByteForByteAsTheFrameworkWould)
+TEST_F (KitFiles, TheEngineWritesAFileTheFrameworkReadsAsItWasAndWritesItAsTheFrameworkWhereItCan)
 {
-    // Names with markup, quotes, an ampersand, a line break and a character beyond U+FFFF.
+    // Values that the framework would store as they are: byte for byte as it writes them.
     auto kits = storedKits (2);
-    kits["kitname0"] = juce::String::fromUTF8 ("<b>Caixa</b> & \"Surdo\"\n\xf0\x9f\xa5\x81");
-    kits["0tr5"] = "<a x='1'><c/></a>";
+    kits["kitname0"] = juce::String::fromUTF8 ("Caixa & \"Surdo\"\n\xf0\x9f\xa5\x81");
+    kits["kitname1"] = "<b>Funk</b>";
+    kits["0tr5"] = "<a x=\"1\"><c/></a>";
 
-    juce::StringPairArray values (false);
-    for (const auto& [key, value] : kits)
-        values.set (key, value);
+    const auto valuesOf = [] (const Settings& settings)
+    {
+        juce::StringPairArray values (false);
+
+        for (const auto& [key, value] : settings)
+            values.set (key, value);
+
+        return values;
+    };
 
     settingsFile().getParentDirectory().createDirectory();
     juce::PropertiesFile framework (settingsFile(), zazuro::userSettingsOptions());
-    framework.getAllProperties() = values;
+    framework.getAllProperties() = valuesOf (kits);
     ASSERT_TRUE (framework.save());
 
     juce::MemoryBlock written;
     settingsFile().loadFileAsData (written);
-    EXPECT_EQ (zazuro::settingsDocument (values), written);
+    EXPECT_EQ (zazuro::settingsDocument (valuesOf (kits)), written);
+
+    // Values that the framework would store as elements that read back otherwise: kept as
+    // text, which its reader reads back as it was.
+    for (const auto* name : { "<Samba/> Carnival", "  <b/>", "<a/><b/>", "<a x='1'/>", "<a><?x?>b</a>" })
+    {
+        SCOPED_TRACE (name);
+        kits["kitname1"] = name;
+        const auto document = zazuro::settingsDocument (valuesOf (kits));
+        ASSERT_TRUE (settingsFile().replaceWithData (document.getData(), document.getSize()));
+        const juce::PropertiesFile reader (settingsFile(), zazuro::userSettingsOptions());
+        EXPECT_EQ (reader.getValue ("kitname1"), name);
+        EXPECT_EQ (zazuro::readSettingsFile (settingsFile()).state, zazuro::SettingsOnDisk::State::loaded);
+    }
 }
 
 TEST (KitFileText, UnicodeTextIsDecodedAsTheFrameworkMeansItAndOddCodeUnitsDoNoHarm)
@@ -412,7 +561,7 @@ TEST (KitFileText, UnicodeTextIsDecodedAsTheFrameworkMeansItAndOddCodeUnitsDoNoH
             const auto bytes = withName (utf16Bytes (c.name, bigEndian), bigEndian);
             const auto file = zazuro::readSettingsBytes ({ bytes.data(), bytes.size() });
 
-            ASSERT_EQ (file.state, zazuro::SettingsOnDisk::State::loaded);
+            ASSERT_EQ (file.state, zazuro::SettingsOnDisk::State::partial);   // not the engine's own encoding
             EXPECT_EQ (file.values["kitname0"], juce::String::fromUTF8 (c.expected));
         }
 
@@ -441,7 +590,10 @@ TEST_F (KitFiles, AFileAnotherInstanceIsWritingIsNeverTakenForADamagedOne)
         for (int i = 0; i < 300; ++i)
         {
             other.setValue ("kitname1", "Kit " + juce::String (i));
-            other.setValue ("padding", juce::String::repeatedString ("x", i % 2 == 0 ? 50000 : 0));
+
+            for (int p = 0; p < 100; ++p)
+                other.setValue ("padding" + juce::String (p), juce::String::repeatedString ("x", i % 2 == 0 ? 500 : 0));
+
             other.save();
         }
 
@@ -466,4 +618,64 @@ TEST_F (KitFiles, AFileAnotherInstanceIsWritingIsNeverTakenForADamagedOne)
     EXPECT_GT (reads, 1);
     EXPECT_EQ (notLoaded, 0);
     EXPECT_TRUE (setAsideFiles().empty());
+}
+
+// Run only as a second process, by the test after it: saves one kit named by the environment,
+// and passes when the save reports success.
+TEST (KitFileProcess, DISABLED_SavesTheKitNamedInItsEnvironment)
+{
+    const auto* name = std::getenv ("ZAZURO_TEST_KIT_NAME");
+    ASSERT_NE (name, nullptr);
+    MultiOutSynth engine;
+    Alerts alerts (engine);
+    EXPECT_TRUE (saveAs (engine, name));
+}
+
+TEST_F (KitFiles, TwoProcessesSavingAtOnceBothKeepTheirKit)
+{
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    ASSERT_EQ (setenv ("ZAZURO_TEST_SHARED_HOME", juce::SystemStats::getEnvironmentVariable ("HOME", {}).toRawUTF8(), 1), 0);
+    int bothReported = 0;
+
+    for (int round = 0; round < 20; ++round)
+    {
+        SCOPED_TRACE (round);
+        forgetSettings();
+        std::vector<std::unique_ptr<juce::ChildProcess>> savers;
+
+        for (const auto* name : { "First", "Second" })
+        {
+            setenv ("ZAZURO_TEST_KIT_NAME", name, 1);
+            savers.push_back (std::make_unique<juce::ChildProcess>());
+            ASSERT_TRUE (savers.back()->start (juce::StringArray { self, "--gtest_also_run_disabled_tests",
+                                                                   "--gtest_filter=KitFileProcess.*" },
+                                               0));
+        }
+
+        std::vector<juce::String> reported;
+
+        for (size_t i = 0; i < savers.size(); ++i)
+        {
+            ASSERT_TRUE (savers[i]->waitForProcessToFinish (60000));
+
+            if (savers[i]->getExitCode() == 0)
+                reported.push_back (i == 0 ? "First" : "Second");
+        }
+
+        // Every save that reported success has its kit in the file, whichever came first.
+        const auto onDisk = settingsOnDisk();
+        std::vector<juce::String> stored;
+
+        for (int k = 0; k < juce::jmin (2, onDisk.count ("popnum") != 0 ? onDisk.at ("popnum").getIntValue() : 0); ++k)
+            stored.push_back (onDisk.at ("kitname" + juce::String (k)));
+
+        for (const auto& name : reported)
+            EXPECT_NE (std::find (stored.begin(), stored.end(), name), stored.end()) << name;
+
+        bothReported += reported.size() == 2 ? 1 : 0;
+    }
+
+    unsetenv ("ZAZURO_TEST_SHARED_HOME");
+    unsetenv ("ZAZURO_TEST_KIT_NAME");
+    EXPECT_EQ (bothReported, 20);   // neither had to give up waiting
 }

@@ -347,66 +347,74 @@ TEST_F (UserKits, AFileSavedAsUtf16IsReadInPlace)
     EXPECT_FALSE (settingsFile().getSiblingFile ("Zazuro72T.settings.damaged").exists());
 }
 
-TEST_F (UserKits, TextTheFileCouldNotBeWrittenWithIsNeitherKeptNorSaved)
+TEST_F (UserKits, ANameReadsBackAfterARestartAsItWasTyped)
 {
-    // Stored as escaped text, this value reads back as XML that the framework's writer,
-    // which parses every value, would loop on forever.
-    const juce::String hangs = "<a><?x?>b</a>";
-    auto file = storedKits (1);
-    file["0tr3"] = hangs;
-    writeSettings (file);
-    juce::MemoryBlock original;
-    ASSERT_TRUE (settingsFile().loadFileAsData (original));
+    // Names the framework's writer would have stored as elements that read back as something
+    // else, or that its writer or reader would have hung or failed on.
+    const juce::String names[] {
+        "<Samba/> Carnival", "  <b/>", "<a/><b/>", "<b>Funk</b>", "a & b", "Say \"Samba\"", "it's",
+        juce::String::fromUTF8 ("Bateria Cuíca"), juce::String::fromUTF8 ("Caixa \xf0\x9f\xa5\x81"),
+        "<a><?x?>b</a>", "<!DOCTYPE a>", "<b>R&B</b>", "&#x", "Line\nbreak\ttab",
+        juce::String::repeatedString ("&", zazuro::settingsLimits::maxNameLength),
+    };
 
+    for (const auto& name : names)
+    {
+        SCOPED_TRACE (name);
+        forgetSettings();
+
+        {
+            MultiOutSynth engine;
+            ASSERT_TRUE (saveAs (engine, name));
+        }
+
+        MultiOutSynth restarted;
+        EXPECT_EQ (listedKits (restarted), std::vector<juce::String> { name });
+        ASSERT_TRUE (saveAs (restarted, "Next"));
+        EXPECT_EQ (listedKits (restarted), (std::vector<juce::String> { name, "Next" }));
+        EXPECT_TRUE (setAsideFiles().empty());   // the engine's own file each time
+    }
+}
+
+TEST_F (UserKits, ANameLongerThanTheFileKeepsIsRefusedWithAMessage)
+{
     MultiOutSynth engine;
-    engine.retrievePop();
-    engine.retrieveKit();
-    EXPECT_EQ (engine.userKitSampleNames[0][3], "");
-    ASSERT_TRUE (saveAs (engine, "Fine"));
-    EXPECT_EQ (settingsOnDisk().at ("0tr3"), "");
+    Alerts alerts (engine);
+    const auto longest = juce::String::repeatedString ("x", zazuro::settingsLimits::maxNameLength);
 
-    EXPECT_FALSE (saveAs (engine, hangs));
-    EXPECT_EQ (settingsOnDisk().at ("popnum"), "2");
+    EXPECT_FALSE (saveAs (engine, longest + "x"));
+    ASSERT_EQ (alerts.shown.size(), 1u);
+    EXPECT_TRUE (alerts.shown[0].contains ("at most 100 characters")) << alerts.shown[0];
+    EXPECT_TRUE (listedKits (engine).empty());
 
-    // Escaped into the file, every '&' of this name would make the reader copy the name read
-    // so far: the file would take seconds to read back.
-    EXPECT_FALSE (saveAs (engine, juce::String::repeatedString ("&", 300000)));
-    EXPECT_EQ (settingsOnDisk().at ("popnum"), "2");
+    EXPECT_TRUE (saveAs (engine, longest));
+    EXPECT_EQ (listedKits (engine), std::vector<juce::String> { longest });
+}
 
-    // A host's state block can bring such a sample name; it is stored as no name, and every
-    // save with a name the file can hold still works.
+TEST_F (UserKits, ASampleNameTheFileCannotKeepIsStoredAsNone)
+{
+    // A host's state block can bring any sample name: one longer than a kit file keeps is
+    // stored as no name (the track keeps its recording when the kit loads), any other as it is.
+    MultiOutSynth engine;
     auto xml = xmlOf (stateOf (engine));
     ASSERT_NE (xml, nullptr);
-    xml->setAttribute ("inst3", hangs);
-    xml->setAttribute ("inst7", "<!DOCTYPE a>");
-    xml->setAttribute ("inst9", juce::String::repeatedString ("<a>", 50000));   // overflows the parser's stack
-    // Written into the file, a value that reads as elements lies two levels down in it.
     const auto nested = [] (int depth) { return juce::String::repeatedString ("<a>", depth) + "x" + juce::String::repeatedString ("</a>", depth); };
-    xml->setAttribute ("inst10", nested (126));
-    xml->setAttribute ("inst11", nested (127));
+    xml->setAttribute ("inst3", "<a><?x?>b</a>");
+    xml->setAttribute ("inst7", nested (14));
+    xml->setAttribute ("inst9", juce::String::repeatedString ("<a>", 50000));
     juce::MemoryBlock block;
     juce::AudioProcessor::copyXmlToBinary (*xml, block);
     restore (engine, block);
-    ASSERT_EQ (engine.sampleNames[3], hangs);
+    ASSERT_EQ (engine.sampleNames[3], "<a><?x?>b</a>");
 
-    ASSERT_TRUE (saveAs (engine, "Also fine"));
-    EXPECT_EQ (settingsOnDisk().at ("popnum"), "3");
-    EXPECT_EQ (settingsOnDisk().at ("kitname2"), "Also fine");
-    EXPECT_EQ (settingsOnDisk().at ("2tr3"), "");
-    EXPECT_EQ (settingsOnDisk().at ("2tr7"), "");
-    EXPECT_EQ (settingsOnDisk().at ("2tr9"), "");
-    EXPECT_EQ (settingsOnDisk().at ("2tr0"), engine.sampleNames[0]);
-    const auto kept = juce::parseXML (zazuro::readSettingsFile (settingsFile()).values["2tr10"]);
-    ASSERT_NE (kept, nullptr);
-    EXPECT_TRUE (kept->isEquivalentTo (juce::parseXML (nested (126)).get(), false));
-    EXPECT_EQ (settingsOnDisk().at ("2tr11"), "");
-    EXPECT_EQ (stateOf (engine), block);   // the restored kit itself is left as it came
-
-    // The file so written loads in the next engine.
+    ASSERT_TRUE (saveAs (engine, "Fine"));
     MultiOutSynth next;
-    EXPECT_EQ (listedKits (next).size(), 3u);
-    EXPECT_EQ (listedKits (next), listedKits (engine));
-
-    // The file held a value the engine could not take: it was kept aside before the first save.
-    EXPECT_EQ (setAsideFiles(), std::vector<juce::MemoryBlock> { original });
+    next.retrievePop();
+    next.retrieveKit();
+    EXPECT_EQ (next.userKitSampleNames[0][3], "<a><?x?>b</a>");
+    EXPECT_EQ (next.userKitSampleNames[0][7], nested (14));
+    EXPECT_EQ (next.userKitSampleNames[0][9], "");
+    EXPECT_EQ (next.userKitSampleNames[0][0], engine.sampleNames[0]);
+    EXPECT_EQ (stateOf (engine), block);   // the restored kit itself is left as it came
+    EXPECT_TRUE (setAsideFiles().empty());
 }

@@ -90,28 +90,20 @@ TEST (XmlText, ASearchThatTheParserRepeatsAtEveryLevelIsRefusedWhenDeep)
         }
 }
 
-TEST (XmlText, TheOuterElementCheckReadsOnlyTheStartTagOfAFileCutAnywhere)
+TEST (XmlText, TextCutInsideACharacterOrAReferenceIsRefused)
 {
-    // The parser reads the first 8 KB of a file, cut wherever, to look at the outer element.
-    // Its stepping jumps over a whole character even when the cut leaves only its first bytes.
     // Raw bytes: a juce::String would mend a cut character.
     const std::string header ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n");
-    const struct { const char* what; std::string text; bool safeWhole, safeOuter; } cases[] {
-        { "children too deep after the start tag", "<r>" + opened (200).toStdString(), false, true },
-        { "a cut inside a character after the start tag", header + "<VALUE name=\"caf\xc3", false, true },
-        { "a character reference cut off in the start tag", "<r a=\"&#x", false, false },
-        { "a cut character in the start tag", "<r a=\"caf\xc3", false, false },
-        { "a cut character read as the E of a document type", "<!DOCTYP\xe1\x85", false, false },
+    const struct { const char* what; std::string text; } cases[] {
+        { "children too deep after the start tag", "<r>" + opened (200).toStdString() },
+        { "a cut inside a character after the start tag", header + "<VALUE name=\"caf\xc3" },
+        { "a character reference cut off in the start tag", "<r a=\"&#x" },
+        { "a cut character in the start tag", "<r a=\"caf\xc3" },
+        { "a cut character read as the E of a document type", "<!DOCTYP\xe1\x85" },
     };
 
     for (const auto& c : cases)
-    {
-        SCOPED_TRACE (c.what);
-        const auto size = (int) c.text.size();
-        EXPECT_EQ (zazuro::parsesSafely (c.text.c_str(), size), c.safeWhole);
-        EXPECT_EQ (zazuro::parsesSafely (c.text.c_str(), size, zazuro::maxElementDepth, zazuro::ParseScope::outerElementOnly),
-                   c.safeOuter);
-    }
+        EXPECT_FALSE (zazuro::parsesSafely (c.text.c_str(), (int) c.text.size())) << c.what;
 }
 
 TEST (XmlText, AnAttributeValueFullOfEntitiesIsRefusedWhenLong)

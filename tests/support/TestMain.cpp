@@ -9,9 +9,12 @@
 
 int main (int argc, char** argv)
 {
-    std::string home = "/tmp/zazuro-test-home-XXXXXX";
+    // A test that starts this binary again as a second process hands it its own HOME, which
+    // that process shares and leaves in place.
+    const char* sharedHome = std::getenv ("ZAZURO_TEST_SHARED_HOME");
+    std::string home = sharedHome != nullptr ? sharedHome : "/tmp/zazuro-test-home-XXXXXX";
 
-    if (mkdtemp (home.data()) == nullptr || setenv ("HOME", home.c_str(), 1) != 0)
+    if ((sharedHome == nullptr && mkdtemp (home.data()) == nullptr) || setenv ("HOME", home.c_str(), 1) != 0)
     {
         std::perror ("cannot make a temporary HOME");
         return 2;
@@ -30,6 +33,7 @@ int main (int argc, char** argv)
         result = RUN_ALL_TESTS();
     }
 
-    juce::File (home).deleteRecursively();
+    if (sharedHome == nullptr)
+        juce::File (home).deleteRecursively();
     return result;
 }
