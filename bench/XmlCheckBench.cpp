@@ -1,11 +1,14 @@
 // The check that text is safe for the framework's XML parser, on texts of 256 KB and 1 MB:
 // an ordinary settings file, and each kind of text the parser reads slowly. The check takes
 // time in proportion to the length, so its rate (bytes_per_second) is the same at both sizes.
-// KitFileRead is the engine's whole reading of a kit file: both checks the framework's two
-// passes need, then the reading itself when the checks let the file through.
-// Run by hand: ./build/zazuro_bench --benchmark_filter=Xml\|KitFileRead
+// KitFileRead is the engine's whole reading of a kit file from its bytes: the check, then the
+// one parse when the check lets the file through. KitFileOnDisk reads files from the disk as the
+// engine does, ordinary ones next to each kind made to cost a reader without bound: each must
+// take time in proportion to at most the engine's size limit.
+// Run by hand: ./build/zazuro_bench --benchmark_filter=Xml\|KitFile
 #include "common/XmlText.h"
 #include "engine/SettingsFile.h"
+#include "support/CraftedKitFiles.h"
 
 #include <benchmark/benchmark.h>
 
@@ -111,8 +114,58 @@ void readKitFile (benchmark::State& state, const std::function<juce::String (int
     reportRate (state, text);
 }
 
+/** Ten full kits as the engine writes them: with short names, or with the longest names in
+    the characters that take the most room escaped. */
+std::string tenKits (const juce::String& name)
+{
+    juce::StringPairArray values (false);
+    values.set ("popnum", "10");
+
+    for (int k = 0; k < 10; ++k)
+        values.set ("kitname" + juce::String (k), name + juce::String (k));
+
+    for (int k = 0; k < 10; ++k)
+        for (int t = 0; t < 20; ++t)
+        {
+            values.set (juce::String (k) + "tr" + juce::String (t), name);
+            values.set (juce::String (k) + "note" + juce::String (t), juce::String (36 + t));
+        }
+
+    const auto document = zazuro::settingsDocument (values);
+    return { static_cast<const char*> (document.getData()), document.getSize() };
+}
+
+const std::pair<const char*, std::function<std::string()>> kitFilesOnDisk[] {
+    { "TenKits", [] { return tenKits ("Samba "); } },
+    { "TenKitsOfTheLongestNames", [] { return tenKits (juce::String::repeatedString ("\"", zazuro::settingsLimits::maxNameLength - 1)); } },
+    { "CompressedUnpacksTo1GB", [] { return zazuro::test::compressedBinary (0x7fffffff, 0, 1024); } },
+    { "CompressedUnpacksTo512MBIn512KB", [] { return zazuro::test::compressedBinary (0x7fffffff, 0, 512); } },
+    { "CompressedKeyOf1GB", [] { return zazuro::test::compressedBinary (1, 'a', 1024); } },
+    { "SharedPrefixKeys4000In4MB", [] { return zazuro::test::longSharedPrefixKeys (4000); } },
+    { "SharedPrefixKeys1000In1MB", [] { return zazuro::test::longSharedPrefixKeys (1000); } },
+    { "BareAmpersandsMillion", [] { return zazuro::test::bareAmpersands (1000000); } },
+};
+
+/** The engine's reading of a kit file from the disk. */
+void readKitFileOnDisk (benchmark::State& state, const std::function<std::string()>& make)
+{
+    const auto bytes = make();
+    const juce::TemporaryFile file (".settings");
+    file.getFile().replaceWithData (bytes.data(), bytes.size());
+
+    for (auto _ : state)
+        benchmark::DoNotOptimize (zazuro::readSettingsFile (file.getFile()));
+
+    state.counters["file_bytes"] = (double) bytes.size();
+    state.counters["loaded"] = zazuro::readSettingsFile (file.getFile()).state == zazuro::SettingsOnDisk::State::loaded;
+}
+
 const bool registered = []
 {
+    for (const auto& [name, make] : kitFilesOnDisk)
+        benchmark::RegisterBenchmark ((std::string ("KitFileOnDisk/") + name).c_str(), readKitFileOnDisk, make)
+            ->Unit (benchmark::kMillisecond);
+
     for (const auto& [name, make] : texts)
     {
         benchmark::RegisterBenchmark ((std::string ("XmlCheck/") + name).c_str(), check, make)

@@ -4,8 +4,7 @@
 #include "engine/SettingsFile.h"
 #include "engine/UserKitStore.h"
 #include "state/StateTestSupport.h"
-
-#include <zlib.h>
+#include "support/CraftedKitFiles.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -117,40 +116,6 @@ std::string utf16CutAtAReference (bool bigEndian)
     return asUtf16 (text.substring (0, start) + padding + text.substring (start), bigEndian);
 }
 
-/** A compressed binary settings file ("CPRP" and a zlib stream) of a count, then `megabytes`
-    megabytes of `fill`. One megabyte is compressed after a full flush and repeated, so the file
-    costs no more to make than that one; its checksum is that of the first megabyte alone,
-    which a reader must stop long before. */
-std::string compressedBinary (juce::uint32 count, char fill, int megabytes)
-{
-    z_stream z {};
-    deflateInit (&z, 9);
-
-    const auto compress = [&z] (const void* data, size_t size, int flush)
-    {
-        std::string out (deflateBound (&z, (uLong) size) + 64, '\0');
-        z.next_in = static_cast<Bytef*> (const_cast<void*> (data));
-        z.avail_in = (uInt) size;
-        z.next_out = reinterpret_cast<Bytef*> (out.data());
-        z.avail_out = (uInt) out.size();
-        deflate (&z, flush);
-        out.resize (out.size() - z.avail_out);
-        return out;
-    };
-
-    const char countBytes[] { (char) count, (char) (count >> 8), (char) (count >> 16), (char) (count >> 24) };
-    const std::string megabyte (1 << 20, fill);
-    auto bytes = "CPRP" + compress (countBytes, 4, Z_FULL_FLUSH);
-    const auto compressedMegabyte = compress (megabyte.data(), megabyte.size(), Z_FULL_FLUSH);
-
-    for (int i = 0; i < megabytes; ++i)
-        bytes += compressedMegabyte;
-
-    bytes += compress (nullptr, 0, Z_FINISH);
-    deflateEnd (&z);
-    return bytes;
-}
-
 /** The binary form of these values, compressed, with `after` behind the compressed body. */
 std::string compressedBinaryOf (const Settings& values, const std::string& after)
 {
@@ -164,17 +129,6 @@ std::string compressedBinaryOf (const Settings& values, const std::string& after
     }
 
     return std::string (static_cast<const char*> (out.getData()), out.getDataSize()) + after;
-}
-
-/** 4000 keys of 1000 characters that differ only in their last six, 4 MB in all. */
-std::string longSharedPrefixKeys()
-{
-    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n";
-
-    for (int i = 0; i < 4000; ++i)
-        text += "  <VALUE name=\"" + std::string (994, 'k') + juce::String (i).paddedLeft ('0', 6).toStdString() + "\" val=\"x\"/>\n";
-
-    return text + "</PROPERTIES>\n";
 }
 
 using KitFiles = FreshSettingsTest;
@@ -331,11 +285,12 @@ TEST_F (KitFiles, AFileThatDidNotLoadInFullIsKeptAsideAndOneTheReaderWouldFailOn
         { "5000 keys more", settingsXml (manyKeys).toString().toStdString(), none, Aside::atStart },
         { "5000 keys more, binary", binaryFile (manyKeys, (int) manyKeys.size()), none, Aside::atStart },
         { "1 MB of '&' inside the root", "<PROPERTIES>" + std::string (1 << 20, '&') + "</PROPERTIES>", none, Aside::atStart },
+        { "two kits and a million bare '&'", bareAmpersands (1000000), none, Aside::atStart },
         { "256 KB of '&' in a value", editedStoreFile ([] (auto& t) { t = t.replace ("</PROPERTIES>", "<VALUE name=\"x\">" + juce::String::repeatedString ("&", 1 << 18) + "</VALUE></PROPERTIES>"); }),
           none, Aside::atStart },
         { "compressed binary that unpacks to 1 GB", compressedBinary (0x7fffffff, 0, 1024), none, Aside::atStart },
         { "compressed binary of one key of 1 GB", compressedBinary (1, 'a', 1024), none, Aside::atStart },
-        { "4000 keys of 1000 characters that share 994", longSharedPrefixKeys(), none, Aside::atStart },
+        { "4000 keys of 1000 characters that share 994", longSharedPrefixKeys (4000), none, Aside::atStart },
         { "a key longer than the engine writes", editedStoreFile ([] (auto& t) { t = t.replace ("kitname1", juce::String::repeatedString ("k", 40)); }),
           none, Aside::atStart },
     };
@@ -678,4 +633,29 @@ TEST_F (KitFiles, TwoProcessesSavingAtOnceBothKeepTheirKit)
     unsetenv ("ZAZURO_TEST_SHARED_HOME");
     unsetenv ("ZAZURO_TEST_KIT_NAME");
     EXPECT_EQ (bothReported, 20);   // neither had to give up waiting
+}
+
+TEST_F (KitFiles, TheLargestFileTheEngineWritesReadsBackInFullWellWithinTheLimits)
+{
+    // Ten kits, every name and sample name as long as the file keeps, in the character that
+    // takes the most room escaped.
+    const auto longest = juce::String::repeatedString ("\"", zazuro::settingsLimits::maxNameLength);
+    MultiOutSynth engine;
+    auto xml = xmlOf (stateOf (engine));
+    ASSERT_NE (xml, nullptr);
+
+    for (int t = 0; t < 20; ++t)
+        xml->setAttribute ("inst" + juce::String (t), longest);
+
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*xml, block);
+    restore (engine, block);
+
+    for (int k = 0; k < 10; ++k)
+        ASSERT_TRUE (saveAs (engine, longest));
+
+    const auto onDisk = zazuro::readSettingsFile (settingsFile());
+    EXPECT_EQ (onDisk.state, zazuro::SettingsOnDisk::State::loaded);
+    EXPECT_EQ (onDisk.values["9tr19"], longest);
+    EXPECT_LT (settingsFile().getSize(), (juce::int64) zazuro::settingsLimits::maxFileBytes / 4);
 }
