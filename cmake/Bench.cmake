@@ -1,6 +1,9 @@
 # Google Benchmark binaries: built with the rest, run by hand, never part of the test run.
 #   ./build/zazuro_bench     full load, idle block, lazy rebuild of the crash, construction,
 #                            the XML check on 256 KB and 1 MB texts (--benchmark_filter=Xml)
+#   ./build/zazuro_automation_soak [seconds]
+#                            every parameter automated every block in real time; resident
+#                            memory and undo history at the start and the end
 find_package(benchmark QUIET)
 
 if(benchmark_FOUND)
@@ -9,3 +12,6 @@ if(benchmark_FOUND)
 else()
     message(STATUS "Google Benchmark not found: no benchmarks")
 endif()
+
+add_executable(zazuro_automation_soak bench/AutomationSoak.cpp)
+target_link_libraries(zazuro_automation_soak PRIVATE Zazuro72)
