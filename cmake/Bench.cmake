@@ -2,6 +2,9 @@
 #   ./build/zazuro_bench     full load, idle block, lazy rebuild of the crash, construction,
 #                            the XML check on 256 KB and 1 MB texts (--benchmark_filter=Xml),
 #                            kit files read from the disk (--benchmark_filter=KitFile)
+#   ./build/zazuro_automation_soak [seconds]
+#                            every parameter automated every block in real time; resident
+#                            memory and undo history at the start and the end
 find_package(benchmark QUIET)
 
 if(benchmark_FOUND)
@@ -13,3 +16,6 @@ if(benchmark_FOUND)
 else()
     message(STATUS "Google Benchmark not found: no benchmarks")
 endif()
+
+add_executable(zazuro_automation_soak bench/AutomationSoak.cpp)
+target_link_libraries(zazuro_automation_soak PRIVATE Zazuro72)

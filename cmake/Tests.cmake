@@ -22,7 +22,8 @@ zazuro_add_gtest(parameter_tests
     tests/parameters/ParameterTableTest.cpp
     tests/parameters/ConverterTest.cpp
     tests/parameters/ListenerTest.cpp
-    tests/parameters/AttachmentTest.cpp)
+    tests/parameters/AttachmentTest.cpp
+    tests/parameters/UndoHistoryTest.cpp)
 
 zazuro_add_gtest(engine_tests
     tests/engine/ConstructionTest.cpp

@@ -8,6 +8,7 @@
 #include "engine/Track.h"
 #include "engine/UserKitStore.h"
 #include "parameters/PluginParameters.h"
+#include "parameters/UndoTransactionLimit.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -285,6 +286,9 @@ private:
     void renderSpan (juce::AudioBuffer<float>& output, int offset, int numSamples, const juce::MidiBuffer& events);
     const juce::MidiBuffer& trackEvents (int trackIndex, const juce::MidiBuffer& events);
     void mixTrack (int trackIndex, juce::AudioBuffer<float>& output, int offset, int numSamples);
+
+    /** Bounds the undo history that host automation fills (see UndoTransactionLimit). */
+    zazuro::UndoTransactionLimit undoTransactionLimit { undoManager, PluginParameters::numParameters };
 
     /** Serialises sound rebuilds, and the writes of a track's recording pointer and size. */
     juce::CriticalSection rebuildLock;

@@ -15,12 +15,37 @@ void runFilterPair (juce::IIRFilter& left, juce::IIRFilter& right, const juce::I
     left.processSamples (scratch.getWritePointer (0), numSamples);
     right.processSamples (scratch.getWritePointer (1), numSamples);
 }
+
+/** Records whether an effect runs now, and tells whether it starts again after not running.
+    A switched-off effect is not run and keeps the state it stopped with: the ringing of a hit
+    long gone, which it would play out of silence once switched on again. */
+bool restarts (bool& ranBefore, bool runsNow) noexcept
+{
+    const bool restarting = runsNow && ! ranBefore;
+    ranBefore = runsNow;
+    return restarting;
+}
 } // namespace
 
 void Track::applyEffects (juce::AudioBuffer<float>& scratch, int numSamples, const EffectSettings& settings,
                           juce::Reverb::Parameters& reverbParameters, double sampleRate)
 {
     constexpr double q = 1.0;
+
+    if (restarts (highPassRan, settings.highPass))
+    {
+        highPassLeft.reset();
+        highPassRight.reset();
+    }
+
+    if (restarts (lowPassRan, settings.lowPass))
+    {
+        lowPassLeft.reset();
+        lowPassRight.reset();
+    }
+
+    if (restarts (reverbRan, settings.reverb))
+        reverb.reset();
 
     if (settings.highPass)
         runFilterPair (highPassLeft, highPassRight,

@@ -10,7 +10,8 @@ namespace zazuro
 {
 
 /** The sound-making parts of one track: its synthesiser and its effect chain. The filters
-    and the reverb keep their state from block to block; nothing ever resets them.
+    and the reverb keep their state from block to block while they run; an effect that starts
+    running again after blocks without it starts from silence.
     Rendered on the audio thread; the synthesiser's sound is swapped under its own lock. */
 struct Track
 {
@@ -20,9 +21,14 @@ struct Track
 
     /** Runs the switched-on effects over the first numSamples frames of the stereo scratch
         buffer, in place: high-pass, then low-pass, then reverb. The reverb takes the shared
-        reverb settings with the track's amount as their wet level. */
+        reverb settings with the track's amount as their wet level. An effect that did not
+        run in the previous call is cleared first (no allocation). */
     void applyEffects (juce::AudioBuffer<float>& scratch, int numSamples, const EffectSettings& settings,
                        juce::Reverb::Parameters& reverbParameters, double sampleRate);
+
+private:
+    // Which effects ran in the previous call; audio thread only.
+    bool highPassRan = false, lowPassRan = false, reverbRan = false;
 };
 
 using Tracks = std::array<Track, numTracks>;

@@ -300,6 +300,58 @@ TEST (Effects, ReverbTailGrowsWithTheAmountAndLastsAsLongAtEveryDeviceRate)
     EXPECT_NEAR (decayTimes[48000.0] / decayTimes[44100.0], 1.0, 0.02);
 }
 
+TEST (Effects, AnEffectSwitchedOnAgainStartsFromSilence)
+{
+    // Track 2 is hit with the effect running; the effect is switched off while the hit rings
+    // and on again long after the hit is over. Whatever the effect held when it stopped must
+    // not be heard: silence until the next note, and that note sounds as on a new engine.
+    struct Setting { const char* id; float value; };
+    const struct { const char* what; std::vector<Setting> settings; const char* toggled; } cases[] {
+        { "reverb", { { "revon2", 1.0f }, { "rev2", 0.3f } }, "revon2" },
+        { "low-pass", { { "lpf2", 1.0f }, { "notch2", 2000.0f } }, "lpf2" },
+        { "high-pass", { { "hpf2", 1.0f }, { "high2", 1000.0f } }, "hpf2" },
+        { "effects switch", { { "revon2", 1.0f }, { "rev2", 0.3f }, { "lpf2", 1.0f }, { "notch2", 2000.0f },
+                              { "hpf2", 1.0f }, { "high2", 1000.0f } }, "ef2" },
+    };
+
+    constexpr int onFrames = 8820, offFrames = 79380, silenceFrames = 66150;   // 0.2 s, 1.8 s, 1.5 s
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto setUp = [&c] (OfflineEngine& offline)
+        {
+            auto& tree = offline.engine.valueTreeState;
+            setPlainValue (*tree.getParameter ("ef2"), 1.0f);
+            for (const auto& setting : c.settings)
+                setPlainValue (*tree.getParameter (setting.id), setting.value);
+        };
+
+        OfflineEngine offline;
+        setUp (offline);
+        auto& toggled = *offline.engine.valueTreeState.getParameter (c.toggled);
+
+        ASSERT_GT (peak (offline.render (onFrames, { hit (bdrumNote, 100) }), 0), 0.01f);
+        setPlainValue (toggled, 0.0f);
+        offline.render (offFrames);
+        setPlainValue (toggled, 1.0f);
+
+        const auto afterSwitchOn = offline.render (silenceFrames);
+        EXPECT_EQ (lastAudibleSample (afterSwitchOn), -1) << "peak " << peak (afterSwitchOn, 0);
+
+        OfflineEngine fresh;
+        setUp (fresh);
+        fresh.render (silenceFrames);
+
+        const auto expected = fresh.render (bdrumHitFrames, { hit (bdrumNote, 100) });
+        const auto played = offline.render (bdrumHitFrames, { hit (bdrumNote, 100) });
+
+        for (int channel = 0; channel < 2; ++channel)
+            EXPECT_EQ (maxDifference (channelOf (played, channel), channelOf (expected, channel)), 0.0f)
+                << "channel " << channel;
+    }
+}
+
 TEST (SharedNotes, EachTrackOnANotePlaysWithItsOwnVolumeAndAMutedOneStaysSilent)
 {
     // Tracks 1 and 2 both answer to note 38; track 1 at volume 0.5, track 2 at 1.0.
