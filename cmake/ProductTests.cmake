@@ -23,7 +23,7 @@ target_compile_definitions(plugin_host_tests PRIVATE
     ZAZURO_RENDER_REFERENCE="$<TARGET_FILE:zazuro_render_reference>"
     ZAZURO_VST3_BINARY_FOLDER="$<TARGET_FILE_DIR:Zazuro72_VST3>"
     ZAZURO_LV2_BUNDLE="$<TARGET_FILE_DIR:Zazuro72_LV2>"
-    ZAZURO_LV2_URI="https://zazuro72.example.org/lv2/zazuro72")
+    ZAZURO_LV2_URI="${ZAZURO_LV2_URI}")
 target_link_libraries(plugin_host_tests PRIVATE
     juce::juce_audio_utils
     PkgConfig::ZAZURO_CODECS
