@@ -1,6 +1,7 @@
 # The plug-in: one shared-code library (Zazuro72) that the Standalone, VST3 and LV2
 # wrappers link, and that the tests and benchmarks link too, so they see the code that ships.
 set(ZAZURO_FORMATS Standalone VST3 LV2)
+set(ZAZURO_LV2_URI "https://zazuro72.example.org/lv2/zazuro72")
 
 juce_add_plugin(Zazuro72
     PRODUCT_NAME "Zazuro72"
@@ -19,7 +20,7 @@ juce_add_plugin(Zazuro72
     IS_MIDI_EFFECT FALSE
     EDITOR_WANTS_KEYBOARD_FOCUS TRUE
     VST3_CATEGORIES Instrument Drum
-    LV2URI "https://zazuro72.example.org/lv2/zazuro72"
+    LV2URI "${ZAZURO_LV2_URI}"
     COPY_PLUGIN_AFTER_BUILD FALSE)
 
 file(GLOB_RECURSE ZAZURO_SOURCES CONFIGURE_DEPENDS
@@ -31,7 +32,7 @@ target_include_directories(Zazuro72 PUBLIC "${CMAKE_CURRENT_SOURCE_DIR}/source")
 target_compile_definitions(Zazuro72
     PUBLIC
         # Debian's JUCE would otherwise put the product name where the LV2 URI belongs.
-        JucePlugin_LV2URI="https://zazuro72.example.org/lv2/zazuro72"
+        JucePlugin_LV2URI="${ZAZURO_LV2_URI}"
         # The pop-up menus are shown synchronously.
         JUCE_MODAL_LOOPS_PERMITTED=1
         JUCE_WEB_BROWSER=0

@@ -3,6 +3,8 @@
 #                           and compares their audio with the engine rendered in-process
 #                           (zazuro_render_reference). It compiles its own JUCE modules with
 #                           hosting switched on, so the shipped plug-in stays as it is.
+#   lv2_description_tests   reads the built LV2 bundle's description with the system's LV2
+#                           library (lilv), and checks the step that rewrites its scale points.
 #   Standalone.*            starts the standalone app under Xvfb without a sound card, and
 #                           drives it there as a user (zazuro_saved_state reads back what the
 #                           shell saved).
@@ -23,7 +25,7 @@ target_compile_definitions(plugin_host_tests PRIVATE
     ZAZURO_RENDER_REFERENCE="$<TARGET_FILE:zazuro_render_reference>"
     ZAZURO_VST3_BINARY_FOLDER="$<TARGET_FILE_DIR:Zazuro72_VST3>"
     ZAZURO_LV2_BUNDLE="$<TARGET_FILE_DIR:Zazuro72_LV2>"
-    ZAZURO_LV2_URI="https://zazuro72.example.org/lv2/zazuro72")
+    ZAZURO_LV2_URI="${ZAZURO_LV2_URI}")
 target_link_libraries(plugin_host_tests PRIVATE
     juce::juce_audio_utils
     PkgConfig::ZAZURO_CODECS
@@ -32,6 +34,16 @@ target_link_libraries(plugin_host_tests PRIVATE
 target_compile_options(plugin_host_tests PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-dangling-pointer>)
 add_dependencies(plugin_host_tests Zazuro72_VST3 Zazuro72_LV2 zazuro_render_reference)
 gtest_discover_tests(plugin_host_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600)
+
+pkg_check_modules(ZAZURO_LILV REQUIRED IMPORTED_TARGET lilv-0)
+zazuro_add_gtest(lv2_description_tests
+    tests/plugin/Lv2DescriptionTest.cpp
+    tests/plugin/ScalePointsTest.cpp)
+target_compile_definitions(lv2_description_tests PRIVATE
+    ZAZURO_LV2_BUNDLE="$<TARGET_FILE_DIR:Zazuro72_LV2>"
+    ZAZURO_LV2_URI="${ZAZURO_LV2_URI}")
+target_link_libraries(lv2_description_tests PRIVATE zazuro_scale_points PkgConfig::ZAZURO_LILV)
+add_dependencies(lv2_description_tests Zazuro72_LV2)
 
 add_test(NAME Standalone.StartsUnderXvfbWithoutASoundCardAndKeepsRunning
     COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/tests/plugin/standalone_smoke.sh" "$<TARGET_FILE:Zazuro72_Standalone>")

@@ -64,7 +64,7 @@ zazuro_add_gtest(resources_tests tests/resources/ResourcesTest.cpp ${ZAZURO_RESG
 if(ZAZURO_BUILD_PLUGIN)
     add_test(NAME Plugin.Lv2BundleHasMidiInAndStereoOut
         COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/tests/plugin/check_lv2.sh"
-                "$<TARGET_FILE_DIR:Zazuro72_LV2>/.." "https://zazuro72.example.org/lv2/zazuro72")
+                "$<TARGET_FILE_DIR:Zazuro72_LV2>/.." "${ZAZURO_LV2_URI}")
 endif()
 
 if(ZAZURO_BUILD_PLUGIN)

@@ -14,8 +14,9 @@ packages=(
     # Tests and benchmarks.
     libgtest-dev libbenchmark-dev
     # LV2: the host test's LV2 library learns from LV2's core vocabulary (core.lv2 and the
-    # other bundles in /usr/lib/lv2) that an instrument is a generator; lv2info checks the bundle.
-    lv2-dev lilv-utils
+    # other bundles in /usr/lib/lv2) that an instrument is a generator; lv2info checks the bundle,
+    # and the description test reads it with lilv's C library.
+    lv2-dev lilv-utils liblilv-dev
     # The fuzz targets: clang and its libFuzzer and sanitizer runtimes; pugixml and zlib for
     # the reader that judges the kits of a settings file apart from the product's own (zlib
     # also makes the kit-file tests' compressed files).

@@ -136,34 +136,38 @@ bool PluginParameters::isAttached (int index) const
 }
 
 //==============================================================================
-void PluginParameters::createAllParameters()
+std::unique_ptr<juce::AudioProcessorValueTreeState::Parameter> PluginParameters::makeParameter (int index, float defaultValue)
 {
-    using Parameter = juce::AudioProcessorValueTreeState::Parameter;
     constexpr int versionHint = 1;
 
+    const auto slot = zazuro::parameterAt (index);
+    const auto& family = zazuro::familyInfo (slot.family);
+    const auto& texts = textsAt (index);
+    const bool discrete = family.discrete && slot.track != family.nonDiscreteTrack;
+
+    const auto attributes = juce::AudioProcessorValueTreeStateParameterAttributes()
+                                .withLabel (*texts.label)
+                                .withStringFromValueFunction ([toText = family.valueToText] (float v, int) { return toText (v); })
+                                .withValueFromStringFunction (family.textToValue)
+                                .withMeta (false)
+                                .withAutomatable (true)
+                                .withDiscrete (discrete)
+                                .withCategory (juce::AudioProcessorParameter::genericParameter)
+                                .withBoolean (false);
+
+    return std::make_unique<juce::AudioProcessorValueTreeState::Parameter> (juce::ParameterID { *texts.id, versionHint },
+                                                                            *texts.name,
+                                                                            juce::NormalisableRange<float> (family.start, family.end, family.interval),
+                                                                            defaultValue,
+                                                                            attributes);
+}
+
+void PluginParameters::createAllParameters()
+{
     for (int index = 0; index < numParameters; ++index)
     {
-        const auto slot = zazuro::parameterAt (index);
-        const auto& family = zazuro::familyInfo (slot.family);
-        const auto& texts = textsAt (index);
-        const bool discrete = family.discrete && slot.track != family.nonDiscreteTrack;
-
-        const auto attributes = juce::AudioProcessorValueTreeStateParameterAttributes()
-                                    .withLabel (*texts.label)
-                                    .withStringFromValueFunction ([toText = family.valueToText] (float v, int) { return toText (v); })
-                                    .withValueFromStringFunction (family.textToValue)
-                                    .withMeta (false)
-                                    .withAutomatable (true)
-                                    .withDiscrete (discrete)
-                                    .withCategory (juce::AudioProcessorParameter::genericParameter)
-                                    .withBoolean (false);
-
-        apvts->createAndAddParameter (std::make_unique<Parameter> (juce::ParameterID { *texts.id, versionHint },
-                                                                   *texts.name,
-                                                                   juce::NormalisableRange<float> (family.start, family.end, family.interval),
-                                                                   fieldValue (index),
-                                                                   attributes));
-        apvts->addParameterListener (*texts.id, &listenerAt (index));
+        apvts->createAndAddParameter (makeParameter (index, fieldValue (index)));
+        apvts->addParameterListener (parameterId (index), &listenerAt (index));
     }
 }
 

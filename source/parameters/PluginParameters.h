@@ -76,6 +76,11 @@ public:
         from its value field, and registers each field's listener under its parameter's ID. */
     void createAllParameters();
 
+    /** Parameter `index` (0 to 220) as createAllParameters() makes it, with the given default,
+        owned by the caller. For code that needs the parameters' ranges and texts without a
+        processor, such as the build step that writes the LV2 description's scale points. */
+    static std::unique_ptr<juce::AudioProcessorValueTreeState::Parameter> makeParameter (int index, float defaultValue);
+
     /** Binds the editor's controls to the parameters in creation order: the level slider,
         then the 20 controls of each track family. Releases earlier attachments first. */
     void attachControls (juce::Slider& levelControl ZAZURO_TRACK_CONTROL_PARAMETERS);
