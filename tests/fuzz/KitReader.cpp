@@ -13,6 +13,7 @@
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string_view>
 
 namespace kitreader
@@ -341,10 +342,11 @@ bool onlyElementsAndText (pugi::xml_node element, int depth)
     if (depth > maxFileDepth)
         return false;
 
-    for (auto a = element.first_attribute(); a; a = a.next_attribute())
-        for (auto b = a.next_attribute(); b; b = b.next_attribute())
-            if (std::strcmp (a.name(), b.name()) == 0)
-                return false;
+    std::set<std::string_view> names;
+
+    for (auto a : element.attributes())
+        if (! names.insert (a.name()).second)
+            return false;
 
     for (auto child : element.children())
         if (! (child.type() == pugi::node_pcdata
