@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang under AddressSanitizer and runs each for a bounded
 # time (default 60 s each, side by side) on arbitrary state blocks and settings files:
-#   state_fuzzer  - through the engine; a read, load, save or delete must keep the kits of the
-#                   settings file (judged by an independent reader) or its bytes
+#   state_fuzzer  - through the engine; a read, load, save or delete must keep the bytes of a
+#                   settings file an independent reader cannot account for byte by byte, and
+#                   the kits of one it can, changed only as the step says
 #   reader_fuzzer - the framework's own readers on whatever the product's checks let through,
 #                   on a thread with a small stack
 # Both start from one seed corpus: the real blocks and files state_fuzzer writes, crafted
 # files it adds, and the inputs of faults found before (tests/fuzz/regressions). Fails on
 # any crash, leak, hang or broken check, and prints the number of executions of each.
+# scripts/fuzz-file.sh judges given settings files with the state_fuzzer this builds.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,11 +32,14 @@ cmake --build "$dir" -j"$(nproc)" --target "${targets[@]}"
 rm -rf "$dir/seeds"
 ZAZURO_FUZZ_SEEDS="$PWD/$dir/seeds" "$dir/state_fuzzer" > /dev/null
 
-export ASAN_OPTIONS="detect_leaks=1"
+# Every allocation is filled whole with a byte that is not 0 (ASan fills only its first 4 KB
+# by default), so that a read of heap the program never wrote, such as text read on past its
+# end in search of a terminating 0, is seen. Options are decimal: ASan takes no hex for them.
+export ASAN_OPTIONS="detect_leaks=1:max_malloc_fill_size=2147483647:malloc_fill_byte=190"
 export LSAN_OPTIONS="suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0"
 
 # -max_len leaves room for a settings file whose outer start tag runs past the 8 KB the
-# framework reads of it first.
+# framework reads of it first, in UTF-8 or in UTF-16 (two bytes a character).
 pids=()
 for target in "${targets[@]}"; do
     mkdir -p "$dir/corpus-$target" "$dir/artifacts-$target"

@@ -1,17 +1,19 @@
-// The settings file's kits, read with pugixml and zlib rather than the framework. Where the
-// two readers could honestly disagree (entities the framework reads case-blind, character
-// references outside Unicode, malformed UTF-8 or UTF-16) this reader declines the file, so
-// that a disagreement it reports is one about a file both can read.
+// The settings file's kits, read with pugixml rather than the framework. It takes only a file
+// whose every byte it can account for: where the product could honestly read a file another
+// way (entities the framework reads case-blind, character references outside Unicode,
+// malformed UTF-8, text around or between elements that a reader drops), or could not write it
+// back as it was, this reader declines the file, and the fuzz target then asks that its bytes
+// be kept rather than its kits.
 #include "KitReader.h"
 
 #include <pugixml.hpp>
-#include <zlib.h>
 
 #include <algorithm>
 #include <cctype>
 #include <cstring>
 #include <iterator>
 #include <map>
+#include <set>
 #include <string_view>
 
 namespace kitreader
@@ -24,7 +26,6 @@ struct Value
 {
     std::string raw;
     std::string form;
-    bool utf8 = true;
 };
 
 using Values = std::map<std::string, Value>;
@@ -33,8 +34,22 @@ using Values = std::map<std::string, Value>;
 // keeps them, so only references are decoded. CDATA is kept as the text it is.
 constexpr unsigned parseFlags = pugi::parse_minimal | pugi::parse_escapes | pugi::parse_cdata;
 
+// The file itself is parsed with every kind of node kept, so that one a reader drops in
+// silence is seen: comments, instructions, declarations, document types.
+constexpr unsigned fileParseFlags = parseFlags | pugi::parse_comments | pugi::parse_pi | pugi::parse_declaration
+                                  | pugi::parse_doctype;
+
 // Deeper than the product ever writes; the canonical form recurses once per level.
 constexpr int maxDepth = 512;
+
+// Far deeper than any kit file, and well within what the product's reader takes: a value's
+// element nested deeper makes the file one this reader declines.
+constexpr int maxFileDepth = 64;
+
+// The limits the product states for a kit file it reads (a key of 32 bytes, a value of 1 KB,
+// 1000 keys): beyond them it may set the file aside whole rather than read it, far beyond
+// anything it writes itself (see Contents::oversized).
+constexpr size_t largestKey = 32, largestValue = 1024, mostEntries = 1000;
 
 bool isValidUtf8 (std::string_view s)
 {
@@ -77,46 +92,6 @@ bool isValidUtf8 (std::string_view s)
     }
 
     return true;
-}
-
-void appendUtf8 (std::string& out, std::uint32_t c)
-{
-    if (c < 0x80)
-        out += (char) c;
-    else if (c < 0x800)
-        out += { (char) (0xc0 | c >> 6), (char) (0x80 | (c & 0x3f)) };
-    else if (c < 0x10000)
-        out += { (char) (0xe0 | c >> 12), (char) (0x80 | (c >> 6 & 0x3f)), (char) (0x80 | (c & 0x3f)) };
-    else
-        out += { (char) (0xf0 | c >> 18), (char) (0x80 | (c >> 12 & 0x3f)), (char) (0x80 | (c >> 6 & 0x3f)), (char) (0x80 | (c & 0x3f)) };
-}
-
-/** UTF-16 after its byte-order mark as UTF-8; an odd last byte is no character and is
-    ignored. Nothing for a 0 unit or an unpaired surrogate. */
-std::optional<std::string> utf16ToUtf8 (const std::uint8_t* data, size_t size, bool bigEndian)
-{
-    const auto unit = [&] (size_t i) -> std::uint32_t
-    {
-        const auto* p = data + 2 + 2 * i;
-        return bigEndian ? (std::uint32_t) (p[0] << 8 | p[1]) : (std::uint32_t) (p[1] << 8 | p[0]);
-    };
-
-    const size_t numUnits = (size - 2) / 2;
-    std::string out;
-
-    for (size_t i = 0; i < numUnits; ++i)
-    {
-        auto c = unit (i);
-
-        if (c >= 0xd800 && c < 0xdc00 && i + 1 < numUnits && unit (i + 1) >= 0xdc00 && unit (i + 1) < 0xe000)
-            c = 0x10000 + ((c - 0xd800) << 10) + (unit (++i) - 0xdc00);
-        else if (c == 0 || (c >= 0xd800 && c < 0xe000))
-            return {};
-
-        appendUtf8 (out, c);
-    }
-
-    return out;
 }
 
 bool startsWith (std::string_view s, size_t at, std::string_view prefix)
@@ -290,171 +265,195 @@ std::string formOfText (const std::string& text)
 Value textValue (std::string text)
 {
     Value v;
-    v.utf8 = isValidUtf8 (text);
     v.form = formOfText (text);
     v.raw = std::move (text);
     return v;
 }
 
-bool equalsIgnoringAsciiCase (const char* a, const char* b)
-{
-    for (; *a != 0 && *b != 0; ++a, ++b)
-        if (std::tolower ((unsigned char) *a) != std::tolower ((unsigned char) *b))
-            return false;
+bool isXmlSpace (char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
-    return *a == *b;
+/** The text after the white space and the XML declaration in front of the outer element;
+    nothing when a declaration is never closed. */
+std::optional<std::string_view> afterDeclaration (std::string_view s)
+{
+    size_t i = 0;
+
+    while (i < s.size() && isXmlSpace (s[i]))
+        ++i;
+
+    if (startsWith (s, i, "<?xml") && i + 5 < s.size() && isXmlSpace (s[i + 5]))
+    {
+        const auto end = s.find ("?>", i);
+
+        if (end == std::string_view::npos)
+            return {};
+
+        i = end + 2;
+    }
+
+    return s.substr (i);
 }
 
-/** A PROPERTIES document's VALUE elements (tags matched ignoring case, as the framework
-    matches them): the first child element, else the "val" attribute. */
-std::optional<Values> readXml (const std::string& utf8)
+/** Whether the text after the declaration is markup pugixml can be trusted with: no comment,
+    CDATA section, instruction or document type (which only a file not written by the product
+    holds), no '<' inside an attribute value (pugixml takes one, XML does not), and no control
+    character but tab and line ends. */
+bool onlyTagsAndText (std::string_view s)
 {
-    if (! isValidUtf8 (utf8) || ! referencesAreWellFormed (utf8))
+    bool inTag = false;
+    char quote = 0;
+
+    for (size_t i = 0; i < s.size(); ++i)
+    {
+        const auto c = s[i];
+
+        if ((unsigned char) c < 0x20 && c != '\t' && c != '\n' && c != '\r')
+            return false;
+
+        if (quote != 0)
+        {
+            if (c == '<')
+                return false;
+
+            quote = c == quote ? 0 : quote;
+        }
+        else if (inTag)
+        {
+            if (c == '<')
+                return false;
+
+            quote = c == '"' || c == '\'' ? c : 0;
+            inTag = c != '>';
+        }
+        else if (c == '<')
+        {
+            if (i + 1 < s.size() && (s[i + 1] == '!' || s[i + 1] == '?'))
+                return false;
+
+            inTag = true;
+        }
+    }
+
+    return true;
+}
+
+/** Whether an element of a value holds only elements and text, each attribute once, no
+    deeper than maxFileDepth. */
+bool onlyElementsAndText (pugi::xml_node element, int depth)
+{
+    if (depth > maxFileDepth)
+        return false;
+
+    std::set<std::string_view> names;
+
+    for (auto a : element.attributes())
+        if (! names.insert (a.name()).second)
+            return false;
+
+    for (auto child : element.children())
+        if (! (child.type() == pugi::node_pcdata
+               || (child.type() == pugi::node_element && onlyElementsAndText (child, depth + 1))))
+            return false;
+
+    return true;
+}
+
+/** A VALUE element's name and value, or nothing when it holds anything more: an attribute
+    other than "name" and "val" or one given twice, text, or a child element beside a "val"
+    (the framework reads the element and drops the "val"). */
+std::optional<std::pair<std::string, Value>> readEntry (pugi::xml_node e)
+{
+    if (e.type() != pugi::node_element || std::strcmp (e.name(), "VALUE") != 0)
         return {};
 
+    std::optional<std::string> name, val;
+
+    for (auto a : e.attributes())
+    {
+        const bool isName = std::strcmp (a.name(), "name") == 0;
+
+        if (! isName && std::strcmp (a.name(), "val") != 0)
+            return {};
+
+        auto& slot = isName ? name : val;
+
+        if (slot.has_value())
+            return {};
+
+        slot = a.value();
+    }
+
+    if (! name.has_value() || name->empty())
+        return {};
+
+    const auto child = e.first_child();
+
+    if (! child)
+        return std::pair (*name, textValue (val.value_or ("")));
+
+    if (val.has_value() || child.next_sibling() || child.type() != pugi::node_element || ! onlyElementsAndText (child, 2))
+        return {};
+
+    Value v;
+    v.raw = "<";
+    v.form = "X";
+
+    if (! appendElement (v.form, child, 0))
+        return {};
+
+    return std::pair (*name, std::move (v));
+}
+
+/** See readWholeFile. */
+std::optional<std::pair<Values, bool>> readWholeXml (std::string_view text)
+{
+    if (! isValidUtf8 (text) || ! referencesAreWellFormed (text))
+        return {};
+
+    const auto rest = afterDeclaration (text);
+
+    if (! rest.has_value() || ! onlyTagsAndText (*rest))
+        return {};
+
+    // pugixml drops text outside the outer element, and reads past a second one. Inside an
+    // element of its own, such text is a node, a second root a second child, and a closing
+    // tag with no element open a mismatch.
+    const auto wrapped = "<file>" + std::string (*rest) + "</file>";
     pugi::xml_document document;
 
-    if (! document.load_buffer (utf8.data(), utf8.size(), parseFlags, pugi::encoding_utf8))
+    if (! document.load_buffer (wrapped.data(), wrapped.size(), fileParseFlags, pugi::encoding_utf8))
         return {};
 
-    const auto root = document.document_element();
+    const auto file = document.first_child();
 
-    if (! equalsIgnoringAsciiCase (root.name(), "PROPERTIES"))
+    if (file.next_sibling() || std::strcmp (file.name(), "file") != 0)
+        return {};
+
+    const auto root = file.first_child();
+
+    if (root.next_sibling() || root.type() != pugi::node_element || std::strcmp (root.name(), "PROPERTIES") != 0
+        || root.first_attribute())
         return {};
 
     Values values;
+    bool oversized = false;
 
     for (auto e : root.children())
     {
-        if (e.type() != pugi::node_element || ! equalsIgnoringAsciiCase (e.name(), "VALUE"))
-            continue;
+        auto entry = readEntry (e);
 
-        const std::string name = e.attribute ("name").value();
+        if (! entry.has_value())
+            return {};
 
-        if (name.empty())
-            continue;
+        oversized = oversized || entry->first.size() > largestKey
+                 || std::max (entry->second.raw.size(), entry->second.form.size()) > largestValue;
 
-        if (const auto child = e.find_child ([] (pugi::xml_node n) { return n.type() == pugi::node_element; }))
-        {
-            Value v;
-            v.raw = "<";
-            v.form = "X";
-
-            if (! appendElement (v.form, child, 0))
-                return {};
-
-            values[name] = std::move (v);
-        }
-        else
-        {
-            values[name] = textValue (e.attribute ("val").value());
-        }
+        if (! values.insert (std::move (*entry)).second)
+            return {};
     }
 
-    return values;
-}
-
-/** "PROP"'s body: a 32-bit little-endian count, then that many 0-terminated key and value
-    strings, as many as the bytes hold. A key or value cut off by the end ends there. */
-Values readBinaryBody (std::string_view body)
-{
-    Values values;
-    size_t pos = 0;
-
-    const auto next = [&]
-    {
-        const auto end = std::min (body.find ('\0', pos), body.size());
-        std::string s (body.substr (pos, end - pos));
-        pos = std::min (end + 1, body.size());
-        return s;
-    };
-
-    std::int32_t count = 0;
-
-    if (body.size() >= 4)
-    {
-        std::uint32_t u = 0;
-
-        for (int i = 3; i >= 0; --i)
-            u = u << 8 | (unsigned char) body[(size_t) i];
-
-        count = (std::int32_t) u;
-        pos = 4;
-    }
-
-    while (--count >= 0 && pos < body.size())
-    {
-        auto key = next();
-        auto value = next();
-
-        if (! key.empty())
-            values[key] = textValue (std::move (value));
-    }
-
-    return values;
-}
-
-/** "CPRP"'s body: a zlib stream, which has to inflate to its end. */
-std::optional<std::string> inflateWhole (const std::uint8_t* data, size_t size)
-{
-    constexpr size_t maxInflated = 64 << 20;
-    z_stream stream {};
-
-    if (inflateInit (&stream) != Z_OK)
-        return {};
-
-    stream.next_in = const_cast<Bytef*> (data);
-    stream.avail_in = (uInt) size;
-    std::string out;
-    int result = Z_OK;
-
-    while (result == Z_OK && out.size() < maxInflated)
-    {
-        char buffer[16384];
-        stream.next_out = reinterpret_cast<Bytef*> (buffer);
-        stream.avail_out = sizeof (buffer);
-        result = inflate (&stream, Z_NO_FLUSH);
-        out.append (buffer, sizeof (buffer) - stream.avail_out);
-    }
-
-    inflateEnd (&stream);
-
-    if (result != Z_STREAM_END)
-        return {};
-
-    return out;
-}
-
-std::optional<Values> readValues (const std::uint8_t* data, size_t size)
-{
-    const auto hasPrefix = [&] (std::string_view prefix)
-    {
-        return size >= prefix.size() && std::memcmp (data, prefix.data(), prefix.size()) == 0;
-    };
-
-    if (hasPrefix ("PROP"))
-        return readBinaryBody (std::string_view ((const char*) data + 4, size - 4));
-
-    if (hasPrefix ("CPRP"))
-    {
-        if (const auto body = inflateWhole (data + 4, size - 4))
-            return readBinaryBody (*body);
-
-        return {};
-    }
-
-    // Each encoding is read as such, rather than as pugixml would guess it from a
-    // declaration: the framework never reads a declaration's encoding.
-    if (hasPrefix ("\xff\xfe") || hasPrefix ("\xfe\xff"))
-    {
-        if (const auto text = utf16ToUtf8 (data, size, data[0] == 0xfe))
-            return readXml (*text);
-
-        return {};
-    }
-
-    const size_t bom = hasPrefix ("\xef\xbb\xbf") ? 3 : 0;
-    return readXml (std::string ((const char*) data + bom, size - bom));
+    oversized = oversized || values.size() > mostEntries;
+    return std::pair (std::move (values), oversized);
 }
 } // namespace
 
@@ -478,59 +477,55 @@ std::int32_t parseNote (const std::string& text)
     return (std::int32_t) (negative ? 0u - value : value);
 }
 
-bool Kit::matches (const Kit& other) const
+bool Kit::operator== (const Kit& other) const
 {
-    return ! knowable || ! other.knowable || (name == other.name && samples == other.samples && notes == other.notes);
+    return name == other.name && samples == other.samples && notes == other.notes;
 }
 
-std::optional<std::vector<Kit>> readKits (const std::uint8_t* data, std::size_t size)
+std::string formOf (const std::string& text)
 {
-    const auto values = readValues (data, size);
+    return formOfText (text);
+}
 
-    if (! values.has_value())
+std::optional<Contents> readWholeFile (const std::uint8_t* data, std::size_t size)
+{
+    const auto read = readWholeXml (std::string_view (reinterpret_cast<const char*> (data), size));
+
+    if (! read.has_value())
         return {};
+
+    const auto& values = read->first;
 
     const auto find = [&] (const std::string& key) -> Value
     {
-        const auto it = values->find (key);
-        return it != values->end() ? it->second : textValue ({});
+        const auto it = values.find (key);
+        return it != values.end() ? it->second : textValue ({});
     };
 
-    std::vector<Kit> kits;
-    const auto count = parseNote (find ("popnum").raw);
+    Contents contents;
+    contents.oversized = read->second;
+    contents.count = parseNote (find ("popnum").raw);
 
-    for (int k = 0; k < std::min (count, maxKits); ++k)
+    for (int k = 0; k < std::min (contents.count, maxKits); ++k)
     {
         Kit kit;
-        const auto name = find ("kitname" + std::to_string (k));
-        kit.name = name.form;
-        kit.knowable = name.utf8;
+        kit.name = find ("kitname" + std::to_string (k)).form;
 
         for (size_t t = 0; t < (size_t) numTracks; ++t)
         {
-            const auto sample = find (std::to_string (k) + "tr" + std::to_string (t));
-            const auto note = find (std::to_string (k) + "note" + std::to_string (t));
-            kit.samples[t] = sample.form;
-            kit.notes[t] = parseNote (note.raw);
-            kit.knowable = kit.knowable && sample.utf8 && note.utf8;
+            kit.samples[t] = find (std::to_string (k) + "tr" + std::to_string (t)).form;
+            kit.notes[t] = parseNote (find (std::to_string (k) + "note" + std::to_string (t)).raw);
         }
 
-        kits.push_back (std::move (kit));
+        contents.kits.push_back (std::move (kit));
     }
 
-    return kits;
+    return contents;
 }
 
 bool isPrefix (const std::vector<Kit>& before, const std::vector<Kit>& after)
 {
-    if (after.size() < before.size())
-        return false;
-
-    for (size_t i = 0; i < before.size(); ++i)
-        if (! before[i].matches (after[i]))
-            return false;
-
-    return true;
+    return after.size() >= before.size() && std::equal (before.begin(), before.end(), after.begin());
 }
 
 } // namespace kitreader

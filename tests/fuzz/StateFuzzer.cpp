@@ -1,12 +1,18 @@
 // libFuzzer target: arbitrary bytes as a state block for setStateInformation, or as the
-// settings file for the user-kit operations; the first byte chooses. One engine serves every
-// input, as one plug-in instance meets many blocks and files in its life.
+// settings file for the user-kit operations; the first byte chooses (see Choice). One engine
+// serves every input, as one plug-in instance meets many blocks and files in its life.
 //
-// After every step that may write the settings file (reading the kits, loading one, saving
-// one, deleting one) the kits the file held must still be there: what it held is judged by a
-// reader of its own (KitReader), so that a file the product misreads cannot pass as one that
-// held nothing. A file whose bytes are still the live file, or are kept exactly in a file set
-// aside beside it, has lost nothing.
+// After every step on a settings file (reading the kits, loading one, saving one, deleting
+// one) it judges, with a reader of its own (KitReader), what the file held:
+//  - a file that reader cannot account for byte by byte (anything but one PROPERTIES element
+//    of VALUE entries with distinct names) must still be there: the live file, or a file set
+//    aside beside it holding its bytes exactly;
+//  - a file it accounts for must still hold every kit it held, changed only as the step says
+//    (a save adds the kit shown, a delete removes the kit picked);
+//  - what the engine writes is such a file, and is never itself copied aside.
+//
+// To judge one settings file alone, put the first byte in front of it and run the target on
+// it (scripts/fuzz-file.sh does that): `build-fuzz/state_fuzzer input`.
 //
 // With ZAZURO_FUZZ_SEEDS=<folder> in the environment it writes a seed corpus of real blocks
 // and settings files, and crafted settings files, into the folder and exits.
@@ -19,22 +25,52 @@
 #include <cmath>
 #include <zlib.h>
 #include <cstdlib>
+#include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 namespace
 {
-enum Mode : juce::uint8 { stateBlock = 0, settingsFile = 1 };
+/** The first byte of an input. Bit 0: a state block (0) or a settings file (1). For a
+    settings file, the rest picks the user-kit menu's answers: (byte >> 1) % 12 the item to
+    load, (byte >> 1) / 12 the item to delete (0 dismisses the menu, 11 is an item it lacks). */
+struct Choice
+{
+    enum Mode : juce::uint8 { stateBlock = 0, settingsFile = 1 };
+
+    explicit Choice (juce::uint8 byte) : mode (Mode (byte % 2)), load ((byte >> 1) % 12), remove ((byte >> 1) / 12) {}
+
+    static juce::uint8 settings (int load, int remove) { return (juce::uint8) (settingsFile + 2 * (load + 12 * remove)); }
+
+    Mode mode;
+    int load, remove;
+};
 
 /** Stops the run, so that libFuzzer reports the input. */
-void check (bool condition, const char* what)
+void check (bool condition, const std::string& what)
 {
     if (! condition)
     {
-        std::fprintf (stderr, "broken: %s\n", what);
+        std::fprintf (stderr, "broken: %s\n", what.c_str());
         std::abort();
     }
 }
+
+// Where the engine keeps its settings file is private to it; an explicit instantiation may
+// name a private member, and hands its pointer out through a friend.
+template <typename Member, Member pointer, typename Tag>
+struct ExposeMember
+{
+    friend Member memberOf (Tag) { return pointer; }
+};
+
+struct SettingsPath
+{
+    friend juce::File MultiOutSynth::* memberOf (SettingsPath);
+};
+
+template struct ExposeMember<juce::File MultiOutSynth::*, &MultiOutSynth::settingsPath, SettingsPath>;
 
 struct Harness
 {
@@ -49,10 +85,32 @@ struct Harness
         });
     }
 
-    juce::File settings() { return engine->appProperties.getUserSettings()->getFile(); }
+    /** The settings file the engine reads and writes. */
+    juce::File settings() const { return (*engine).*memberOf (SettingsPath {}); }
 
     /** The settings files set aside beside the live one. */
-    juce::Array<juce::File> setAside() { return settings().getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.damaged"); }
+    juce::Array<juce::File> setAside() const { return settings().getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.damaged"); }
+
+    juce::MemoryBlock liveBytes() const
+    {
+        juce::MemoryBlock live;
+        settings().loadFileAsData (live);
+        return live;
+    }
+
+    /** Whether the bytes of a file are still there: the live file is still that file, or a
+        file set aside beside it holds them exactly. */
+    bool bytesKept (const juce::MemoryBlock& bytes, const juce::MemoryBlock& live) const
+    {
+        if (live == bytes)
+            return true;
+
+        for (const auto& file : setAside())
+            if (juce::MemoryBlock aside; file.loadFileAsData (aside) && aside == bytes)
+                return true;
+
+        return false;
+    }
 
     juce::ScopedJuceInitialiser_GUI juce;
     std::unique_ptr<MultiOutSynth> engine = std::make_unique<MultiOutSynth>();
@@ -85,105 +143,173 @@ void fuzzStateBlock (MultiOutSynth& engine, const juce::uint8* data, size_t size
     check (written.getSize() > 9, "no block written");
 }
 
-/** The kits a file held, as the independent reader reads them. */
-std::optional<std::vector<kitreader::Kit>> kitsIn (const juce::MemoryBlock& bytes)
+using kitreader::Contents;
+using kitreader::Kit;
+
+/** What a file holds as the independent reader reads it; nothing when it cannot account for
+    every byte. No file, or an empty one, holds no kits. */
+std::optional<Contents> contentsOf (const juce::MemoryBlock& bytes)
 {
-    return kitreader::readKits (static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize());
+    if (bytes.isEmpty())
+        return Contents {};
+
+    return kitreader::readWholeFile (static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize());
 }
 
-/** Whether the bytes of a file are still there: the live file is still that file, or a file
-    set aside beside it holds them exactly. */
-bool bytesKept (Harness& h, const juce::MemoryBlock& bytes, const juce::MemoryBlock& live)
+/** What a step did, as the engine reports it: the kit it saved, the slot it deleted. */
+struct Outcome
 {
-    if (live == bytes)
-        return true;
+    std::optional<Kit> saved;
+    int deleted = -1;
+};
 
-    for (const auto& file : h.setAside())
-        if (juce::MemoryBlock aside; file.loadFileAsData (aside) && aside == bytes)
-            return true;
+/** The kit the engine shows, as a save stores it. */
+Kit shownKit (const MultiOutSynth& engine)
+{
+    Kit kit;
+    kit.name = kitreader::formOf (engine.kitNameEditor.getText().toStdString());
 
-    return false;
+    for (size_t t = 0; t < (size_t) kitreader::numTracks; ++t)
+    {
+        kit.samples[t] = kitreader::formOf (engine.sampleNames[t].toStdString());
+        kit.notes[t] = engine.kitNotes[t];
+    }
+
+    return kit;
 }
 
-juce::MemoryBlock liveBytes (Harness& h)
+/** A sample name the file could not hold is stored as no name: the track keeps its sound. */
+bool storedAsShown (const Kit& stored, const Kit& shown)
 {
-    juce::MemoryBlock live;
-    h.settings().loadFileAsData (live);
-    return live;
+    for (size_t t = 0; t < (size_t) kitreader::numTracks; ++t)
+        if (stored.samples[t] != shown.samples[t] && stored.samples[t] != kitreader::formOf ({}))
+            return false;
+
+    return stored.name == shown.name && stored.notes == shown.notes;
 }
 
-/** After a write: the kits the file held before are the first kits of the live file, in
-    their slots; or, with `deleted`, all but at most one of them, in order; or the file's
-    bytes are kept. A file the independent reader cannot read holds no kits it can name. */
-bool keptKits (Harness& h, const juce::MemoryBlock& before, const std::optional<std::vector<kitreader::Kit>>& held,
-               bool deleted = false)
+/** Whether `now` holds the kits `held` held, in their slots, with only the outcome's change. */
+bool changedOnlyAsSaid (const Contents& held, const Outcome& outcome, const Contents& now)
 {
-    const auto live = liveBytes (h);
+    auto kits = held.kits;
+    auto count = held.count;
 
-    if (! held.has_value() || bytesKept (h, before, live))
-        return true;
+    if (outcome.deleted >= 0)
+    {
+        if ((size_t) outcome.deleted >= kits.size())
+            return false;
 
-    const auto now = kitsIn (live);
+        kits.erase (kits.begin() + outcome.deleted);
+        --count;
+    }
 
-    if (! now.has_value())
+    if (outcome.saved.has_value())
+        ++count;
+
+    if (now.count != count || ! kitreader::isPrefix (kits, now.kits))
         return false;
 
-    if (kitreader::isPrefix (*held, *now))
-        return true;
-
-    for (size_t d = 0; deleted && d < held->size(); ++d)
-    {
-        auto rest = *held;
-        rest.erase (rest.begin() + (std::ptrdiff_t) d);
-
-        if (kitreader::isPrefix (rest, *now))
-            return true;
-    }
-
-    return false;
+    return ! outcome.saved.has_value() || (now.kits.size() > kits.size() && storedAsShown (now.kits[kits.size()], *outcome.saved));
 }
 
-void fuzzSettingsFile (Harness& h, const juce::uint8* data, size_t size)
+/** Judges each step on one settings file: see the top of this file. */
+class Judge
 {
-    auto& engine = *h.engine;
-    h.answer = size > 0 ? data[0] % 12 : 0;
-    check (h.settings().replaceWithData (data, size), "cannot write the settings file");
-    const juce::MemoryBlock input (data, size);
-    const auto held = kitsIn (input);
+public:
+    Judge (Harness& h, const juce::MemoryBlock& file) : harness (h), input (file), inputHeld (contentsOf (file)) {}
 
-    engine.retrievePop();
-    engine.retrieveKit();
-    check (engine.userKitMenu.getNumItems() <= MultiOutSynth::numUserKits, "more than ten kits listed");
-    check (keptKits (h, input, held), "reading the kits lost the kits of the settings file");
-
-    engine.loadUserKit (engine.showMenu (engine.userKitMenu));
-    check (keptKits (h, input, held), "loading a kit lost the kits of the settings file");
-
-    engine.kitNameEditor.setText ("fuzz", false);
-
-    if (engine.saveUserKit())
+    template <typename Step>
+    void step (const std::string& name, Step&& operation)
     {
-        const auto count = zazuro::storedInt (*engine.appProperties.getUserSettings(), "popnum", 0);
-        check (count >= 1 && count <= MultiOutSynth::numUserKits, "a save stored past the tenth slot");
+        const auto before = harness.liveBytes();
+        const auto held = contentsOf (before);
+        const Outcome outcome = operation();
+        const auto after = harness.liveBytes();
+        const auto now = contentsOf (after);
+
+        if (after != before && ! after.isEmpty())
+            written.push_back (after);
+
+        check (inputHeld.has_value() || harness.bytesKept (input, after),
+               name + " lost a settings file its reader cannot account for: its bytes are neither the live file nor kept aside");
+
+        check (after == before || now.has_value(),
+               name + " wrote a settings file that is not one PROPERTIES element of distinct VALUE entries");
+
+        check (! held.has_value() || (now.has_value() && changedOnlyAsSaid (*held, outcome, *now))
+                   || (held->oversized && harness.bytesKept (before, after)),
+               name + " lost or changed kits of the settings file beyond what it does");
+
+        check (! outcome.saved.has_value() || ! now.has_value() || (now->count >= 1 && now->count <= kitreader::maxKits),
+               name + " stored a kit past the tenth slot");
+
+        for (const auto& file : harness.setAside())
+            if (juce::MemoryBlock aside; file.loadFileAsData (aside))
+                check (std::find (written.begin(), written.end(), aside) == written.end(),
+                       name + " set aside a copy of a settings file the engine wrote itself");
     }
 
-    check (keptKits (h, input, held), "a save lost the kits of the settings file");
+private:
+    Harness& harness;
+    const juce::MemoryBlock input;
+    const std::optional<Contents> inputHeld;
+    std::vector<juce::MemoryBlock> written;   // what the engine wrote for this input
+};
 
-    const auto beforeDelete = liveBytes (h);
-    const auto heldBeforeDelete = kitsIn (beforeDelete);
-    engine.retrievePop();
-    engine.retrieveKit();
-    engine.deleteUserKit (engine.showMenu (engine.userKitMenu));
-    check (keptKits (h, beforeDelete, heldBeforeDelete, true), "a delete lost more than the kit deleted");
+void fuzzSettingsFile (Harness& h, Choice choice, const juce::uint8* data, size_t size)
+{
+    auto& engine = *h.engine;
+    check (h.settings().replaceWithData (data, size), "cannot write the settings file");
+    Judge judge (h, juce::MemoryBlock (data, size));
+
+    judge.step ("reading the kits", [&]
+    {
+        engine.retrievePop();
+        engine.retrieveKit();
+        check (engine.userKitMenu.getNumItems() <= MultiOutSynth::numUserKits, "more than ten kits listed");
+        return Outcome {};
+    });
+
+    judge.step ("loading a kit", [&]
+    {
+        h.answer = choice.load;
+        engine.loadUserKit (engine.showMenu (engine.userKitMenu));
+        return Outcome {};
+    });
+
+    judge.step ("saving a kit", [&]
+    {
+        engine.kitNameEditor.setText ("fuzz", false);
+        Outcome outcome;
+
+        if (engine.saveUserKit())
+            outcome.saved = shownKit (engine);
+
+        return outcome;
+    });
+
+    judge.step ("deleting a kit", [&]
+    {
+        engine.retrievePop();
+        engine.retrieveKit();
+        h.answer = choice.remove;
+        const auto picked = engine.showMenu (engine.userKitMenu);
+        Outcome outcome;
+
+        if (engine.deleteUserKit (picked))
+            outcome.deleted = picked - 1;
+
+        return outcome;
+    });
 
     // Damaged files set aside would pile up and slow every later input.
     for (const auto& file : h.setAside())
         file.deleteFile();
 }
 
-void writeSeed (const juce::File& folder, const juce::String& name, Mode mode, const juce::MemoryBlock& bytes)
+void writeSeed (const juce::File& folder, const juce::String& name, juce::uint8 first, const juce::MemoryBlock& bytes)
 {
-    juce::MemoryBlock seed (&mode, 1);
+    juce::MemoryBlock seed (&first, 1);
     seed.append (bytes.getData(), bytes.getSize());
     folder.getChildFile (name).replaceWithData (seed.getData(), seed.getSize());
 }
@@ -209,10 +335,8 @@ juce::MemoryBlock utf16 (const juce::String& text, bool bigEndian, int oddByte =
     return out.getMemoryBlock();
 }
 
-/** A binary settings file: "PROP" (or "CPRP" and the body deflated), a count, key and value
-    strings, and bytes past them. */
-juce::MemoryBlock binaryFile (const juce::StringPairArray& values, int count, bool compressed = false,
-                              const juce::String& leftOver = {})
+/** A binary file's body: a count, key and value strings, and bytes past them. */
+juce::MemoryBlock binaryBody (const juce::StringPairArray& values, int count, const juce::String& leftOver = {})
 {
     juce::MemoryOutputStream body;
     body.writeInt (count);
@@ -224,22 +348,113 @@ juce::MemoryBlock binaryFile (const juce::StringPairArray& values, int count, bo
     }
 
     body << leftOver;
+    return body.getMemoryBlock();
+}
+
+/** A binary settings file: "PROP" and the body, or "CPRP" and the body deflated, then
+    `trailing` after it. */
+juce::MemoryBlock binaryFile (const juce::MemoryBlock& body, bool compressed = false, const juce::String& trailing = {})
+{
     juce::MemoryOutputStream file;
     file.write (compressed ? "CPRP" : "PROP", 4);
 
     if (compressed)
     {
-        std::vector<Bytef> packed (compressBound ((uLong) body.getDataSize()));
+        std::vector<Bytef> packed (compressBound ((uLong) body.getSize()));
         auto packedSize = (uLongf) packed.size();
-        compress (packed.data(), &packedSize, static_cast<const Bytef*> (body.getData()), (uLong) body.getDataSize());
+        compress2 (packed.data(), &packedSize, static_cast<const Bytef*> (body.getData()), (uLong) body.getSize(), 9);
         file.write (packed.data(), packedSize);
     }
     else
     {
-        file.write (body.getData(), body.getDataSize());
+        file.write (body.getData(), body.getSize());
     }
 
+    file << trailing;
     return file.getMemoryBlock();
+}
+
+juce::MemoryBlock binaryFile (const juce::StringPairArray& values, int count, bool compressed = false,
+                              const juce::String& leftOver = {})
+{
+    return binaryFile (binaryBody (values, count, leftOver), compressed);
+}
+
+/** A settings file in the engine's layout around these entries. */
+juce::String settingsText (const juce::String& entries)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n" + entries + "</PROPERTIES>\n";
+}
+
+/** One entry; the value is written as it is, escaped or not. */
+juce::String entry (const juce::String& key, const juce::String& value)
+{
+    return "  <VALUE name=\"" + key + "\" val=\"" + value + "\"/>\n";
+}
+
+/** The entries of slot k: a name and the first two tracks. */
+juce::String kitEntries (int k, const juce::String& name)
+{
+    const juce::String slot (k);
+    return entry ("kitname" + slot, name) + entry (slot + "tr0", "Surdo") + entry (slot + "note0", juce::String (36 + k))
+         + entry (slot + "tr1", "Caixa") + entry (slot + "note1", juce::String (48 - k));
+}
+
+/** Small files of a few kits that the framework's reader, or the engine, reads only in part or
+    writes back with something lost: each must be kept whole. */
+void addDamagedKitFiles (const std::function<void (const juce::String&, const juce::MemoryBlock&)>& add)
+{
+    const auto popnum3 = entry ("popnum", "3");
+    const auto kit0 = kitEntries (0, "Samba"), kit1 = kitEntries (1, "Frevo"), kit2 = kitEntries (2, "Ijexa");
+
+    // The framework's reader ends the outer element at any closing tag, and ignores what
+    // follows the outer element.
+    add ("stray-closing-tag", bytesOf (settingsText (popnum3 + kit0 + kit1 + "  </VALUE>\n" + kit2)));
+    add ("two-roots", bytesOf (settingsText (popnum3 + kit0 + kit1 + "</PROPERTIES>\n<PROPERTIES>\n" + kit2)));
+    add ("duplicate-key", bytesOf (settingsText (popnum3 + kit0 + kit1 + kit2 + entry ("kitname2", "Typed later"))));
+    add ("comment-before-kit", bytesOf (settingsText (popnum3 + kit0 + kit1 + "  <!-- " + kit2 + " -->\n" + kit2)));
+
+    // A kit name that the framework writes as an element, which reads back as less.
+    add ("element-name-not-read-back", bytesOf (settingsText (entry ("popnum", "2") + kitEntries (0, "&lt;Samba/&gt; Carnival") + kit1)));
+
+    juce::StringPairArray kit;
+    kit.set ("popnum", "1");
+    kit.set ("kitname0", "Binario");
+    kit.set ("0tr0", "Surdo");
+    kit.set ("0note0", "36");
+    add ("cprp-bytes-after-body", binaryFile (binaryBody (kit, kit.size()), true, "PROP 0tr1 Caixa"));
+
+    // A few KB that unpack to megabytes: the largest count and zeros, or one key that never ends.
+    juce::MemoryOutputStream zeros;
+    zeros.writeInt (0x7fffffff);
+    zeros.writeRepeatedByte (0, 4 << 20);
+    add ("cprp-unpacks-to-4mb", binaryFile (zeros.getMemoryBlock(), true));
+
+    juce::MemoryOutputStream hugeKey;
+    hugeKey.writeInt (1);
+    hugeKey.writeRepeatedByte ('a', 2 << 20);
+    add ("cprp-one-2mb-key", binaryFile (hugeKey.getMemoryBlock(), true));
+
+    // Long keys that differ only at their ends, beside two kits.
+    juce::String longKeys;
+
+    for (int i = 0; i < 16; ++i)
+        longKeys << entry (juce::String::repeatedString ("k", 994) + juce::String (i).paddedLeft ('0', 6), "x");
+
+    add ("long-shared-prefix-keys", bytesOf (settingsText (entry ("popnum", "2") + kit0 + kit1 + longKeys)));
+
+    // '&' that starts no entity, thousands of times.
+    add ("bare-ampersands", bytesOf (settingsText (entry ("popnum", "2") + kit0 + kit1 + "  <VALUE name=\"notes\">"
+                                                   + juce::String::repeatedString ("&", 4000) + "</VALUE>\n")));
+
+    // UTF-16 over 8 KB whose first 8 KB (the mark and 4095 code units) end inside the
+    // reference "&#x41;", right after "&#x4".
+    const juce::String head = "<?xml version=\"1.0\" encoding=\"UTF-16\"?>\n\n<PROPERTIES>\n  <VALUE name=\"pad\" val=\"";
+    const auto cutText = head + juce::String::repeatedString ("a", 4091 - head.length()) + "&#x41;\"/>\n" + popnum3 + kit0 + kit1 + kit2
+                       + "</PROPERTIES>\n";
+
+    for (const bool bigEndian : { false, true })
+        add (juce::String ("utf16") + (bigEndian ? "be" : "le") + "-8k-ends-in-reference", utf16 (cutText, bigEndian));
 }
 
 /** Settings files the engine never writes but a user's disk may hold, around the places
@@ -290,7 +505,64 @@ std::vector<std::pair<juce::String, juce::MemoryBlock>> craftedSettingsFiles (co
     add ("bare-ampersand", bytesOf (body.replaceFirstOccurrenceOf ("</PROPERTIES>", "<VALUE name=\"note\">x & y</VALUE></PROPERTIES>")));
     add ("name-with-instruction", bytesOf (twoKits.replace ("val=\"Kit 1\"", "val=\"Kit &lt;?x 1\"")));
     add ("name-with-raw-instruction", bytesOf (twoKits.replace ("val=\"Kit 2\"", "val=\"Kit <?x 2\"")));
+    addDamagedKitFiles (add);
     return files;
+}
+
+/** The independent reader on files whose verdict is known: it must account for the engine's
+    own layout and decline each kind of file a reader reads in part or in silence. A reader that
+    took one of these would let the loss of its bytes pass. */
+void checkReader()
+{
+    const juce::String decl = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n";
+    const auto kits = entry ("popnum", "2") + kitEntries (0, "Samba") + kitEntries (1, "Frevo");
+    const auto element = "  <VALUE name=\"1tr5\">\n    <a b=\"&lt;\">x &amp; y<c/></a>\n  </VALUE>\n";
+
+    const std::pair<juce::String, bool> cases[] = {
+        { settingsText (kits), true },
+        { settingsText (kits + element), true },
+        { " \r\n<PROPERTIES>" + kits + "<VALUE name=\"e\"/></PROPERTIES>\n\t", true },
+        { decl + "<PROPERTIES/>", true },
+        { settingsText (kits).replace ("</PROPERTIES>", "</PROPERTIES><PROPERTIES/>"), false },
+        { settingsText (kits).replace ("</PROPERTIES>", "</PROPERTIES>x"), false },
+        { settingsText (kits).replace ("</PROPERTIES>", "</PROPERTIES></VALUE>"), false },
+        { settingsText (kits).replace ("<VALUE name=\"kitname1\"", "</VALUE><VALUE name=\"kitname1\""), false },
+        { settingsText (kits + entry ("kitname1", "Again")), false },
+        { settingsText (kits + "<!-- x -->"), false },
+        { settingsText (kits + "<?x y?>"), false },
+        { settingsText (kits + "<![CDATA[ ]]>"), false },
+        { settingsText (kits + "x"), false },
+        { "\xef\xbb\xbf" + settingsText (kits), false },
+        { decl + decl + "<PROPERTIES/>", false },
+        { "<!DOCTYPE PROPERTIES>" + settingsText (kits), false },
+        { settingsText (kits).replace ("<PROPERTIES>", "<PROPERTIES a=\"b\">"), false },
+        { settingsText (kits).replace ("<PROPERTIES>", "<properties>").replace ("</PROPERTIES>", "</properties>"), false },
+        { settingsText (kits + "<value name=\"v\" val=\"w\"/>"), false },
+        { settingsText (kits + "<VALUE name=\"v\" val=\"<w\"/>"), false },
+        { settingsText (kits + "<VALUE name=\"v\" val=\"w\" x=\"y\"/>"), false },
+        { settingsText (kits + "<VALUE name=\"v\" name=\"w\"/>"), false },
+        { settingsText (kits + "<VALUE name=\"\" val=\"w\"/>"), false },
+        { settingsText (kits + "<VALUE name=\"v\" val=\"w\"><a/></VALUE>"), false },
+        { settingsText (kits + "<VALUE name=\"v\">w</VALUE>"), false },
+        { settingsText (kits + "<VALUE name=\"v\"><a/><b/></VALUE>"), false },
+        { settingsText (kits + "<VALUE name=\"v\"><a x=\"1\" x=\"2\"/></VALUE>"), false },
+        { settingsText (kits + "<VALUE name=\"v\" val=\"&AMP;\"/>"), false },
+        { settingsText (kits + "<VALUE name=\"v\" val=\"\x01\"/>"), false },
+        { settingsText (kits + "<VALUE name=\"v\">" + juce::String::repeatedString ("<a>", 80) + juce::String::repeatedString ("</a>", 80) + "</VALUE>"), false },
+    };
+
+    for (const auto& [text, accounted] : cases)
+    {
+        const auto bytes = bytesOf (text);
+        const auto contents = kitreader::readWholeFile (static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize());
+        check (contents.has_value() == accounted, "the kit reader misjudges the file:\n" + text.toStdString());
+    }
+
+    const auto bytes = bytesOf (settingsText (kits));
+    const auto contents = kitreader::readWholeFile (static_cast<const std::uint8_t*> (bytes.getData()), bytes.getSize());
+    check (contents->count == 2 && contents->kits.size() == 2 && contents->kits[1].name == kitreader::formOf ("Frevo")
+               && contents->kits[1].notes[1] == 47 && contents->kits[0].samples[0] == kitreader::formOf ("Surdo"),
+           "the kit reader misreads the kits of the engine's layout");
 }
 
 /** Blocks and settings files as the engine writes them, and the crafted settings files. */
@@ -299,18 +571,21 @@ void writeSeeds (Harness& h, const juce::File& folder)
     auto& engine = *h.engine;
     folder.createDirectory();
 
+    // Seeds of settings files load the first kit and delete the second.
+    const auto kitPicks = Choice::settings (1, 2);
+
     auto writeBlock = [&] (const juce::String& name)
     {
         juce::MemoryBlock block;
         engine.getStateInformation (block);
-        writeSeed (folder, name, stateBlock, block);
+        writeSeed (folder, name, Choice::stateBlock, block);
     };
 
     auto writeFile = [&] (const juce::String& name)
     {
         juce::MemoryBlock file;
         h.settings().loadFileAsData (file);
-        writeSeed (folder, name, settingsFile, file);
+        writeSeed (folder, name, kitPicks, file);
     };
 
     writeBlock ("block-default");
@@ -326,7 +601,7 @@ void writeSeeds (Harness& h, const juce::File& folder)
 
     writeFile ("settings-empty");
 
-    juce::String twoKits;
+    juce::String twoKits, tenKits;
 
     for (int k = 1; k <= 10; ++k)
     {
@@ -340,12 +615,11 @@ void writeSeeds (Harness& h, const juce::File& folder)
             twoKits = h.settings().loadFileAsString();
     }
 
-    engine.appProperties.getUserSettings()->setValue ("popnum", 12);
-    engine.appProperties.getUserSettings()->saveIfNeeded();
-    writeFile ("settings-popnum-12");
+    tenKits = h.settings().loadFileAsString();
+    writeSeed (folder, "settings-popnum-12", kitPicks, bytesOf (tenKits.replace ("name=\"popnum\" val=\"10\"", "name=\"popnum\" val=\"12\"")));
 
     for (const auto& [name, bytes] : craftedSettingsFiles (twoKits))
-        writeSeed (folder, name, settingsFile, bytes);
+        writeSeed (folder, name, kitPicks, bytes);
 }
 } // namespace
 
@@ -357,6 +631,7 @@ extern "C" int LLVMFuzzerInitialize (int*, char***)
     setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
     unsetenv ("XDG_CONFIG_HOME");
 
+    checkReader();
     harness = new Harness();
 
     if (const auto* seeds = std::getenv ("ZAZURO_FUZZ_SEEDS"))
@@ -373,10 +648,12 @@ extern "C" int LLVMFuzzerTestOneInput (const juce::uint8* data, size_t size)
     if (size == 0)
         return 0;
 
-    if (data[0] % 2 == stateBlock)
+    const Choice choice (data[0]);
+
+    if (choice.mode == Choice::stateBlock)
         fuzzStateBlock (*harness->engine, data + 1, size - 1);
     else
-        fuzzSettingsFile (*harness, data + 1, size - 1);
+        fuzzSettingsFile (*harness, choice, data + 1, size - 1);
 
     return 0;
 }
