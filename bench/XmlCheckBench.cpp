@@ -137,7 +137,9 @@ std::string tenKits (const juce::String& name)
 
 const std::pair<const char*, std::function<std::string()>> kitFilesOnDisk[] {
     { "TenKits", [] { return tenKits ("Samba "); } },
-    { "TenKitsOfTheLongestNames", [] { return tenKits (juce::String::repeatedString ("\"", zazuro::settingsLimits::maxNameLength - 1)); } },
+    { "TenKitsOfTheLongestNames",
+      [] { return tenKits (juce::String::repeatedString (juce::String::charToString ((juce::juce_wchar) 0x10fffd),
+                                                         zazuro::settingsLimits::maxNameLength - 1)); } },
     { "CompressedUnpacksTo1GB", [] { return zazuro::test::compressedBinary (0x7fffffff, 0, 1024); } },
     { "CompressedUnpacksTo512MBIn512KB", [] { return zazuro::test::compressedBinary (0x7fffffff, 0, 512); } },
     { "CompressedKeyOf1GB", [] { return zazuro::test::compressedBinary (1, 'a', 1024); } },

@@ -202,6 +202,51 @@ Reading readBinaryValues (const juce::MemoryBlock& bytes, juce::StringPairArray&
     return count < 0 || ! in.isExhausted() ? Reading::damaged : Reading::whole;
 }
 
+/** Whether the framework's one-line writer (TextFormat::singleLine) can write the element out.
+    It writes an element that follows text as if indented, and then writes a line break, which a
+    one-line format has none of (a null pointer), before a child element that follows no text,
+    after the last child when that is no text, and between attributes once they pass its line
+    length: each of which crashes it. Time in proportion to the element's size. */
+bool writesOnOneLine (const juce::XmlElement& element, bool indented)
+{
+    constexpr int lineWrapLength = 60;   // TextFormat's
+
+    if (indented)
+    {
+        int lineLength = 0;
+
+        for (int i = 0; i < element.getNumAttributes(); ++i)
+        {
+            if (lineLength > lineWrapLength)
+                return false;
+
+            // The attribute as the writer writes it: ` name="escaped value"`.
+            juce::XmlElement alone ("x");
+            alone.setAttribute (element.getAttributeName (i), element.getAttributeValue (i));
+            lineLength += alone.toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()).getNumBytesAsUTF8()
+                          - (int) std::strlen ("<x/>");
+        }
+    }
+
+    bool lastWasText = false;
+
+    for (auto* child = element.getFirstChildElement(); child != nullptr; child = child->getNextElement())
+    {
+        if (child->isTextElement())
+        {
+            lastWasText = true;
+            continue;
+        }
+
+        if ((indented && ! lastWasText) || ! writesOnOneLine (*child, lastWasText))
+            return false;
+
+        lastWasText = false;
+    }
+
+    return ! (indented && element.getFirstChildElement() != nullptr && ! lastWasText);
+}
+
 /** Every VALUE of a PROPERTIES document, as the framework loads them: the text of its "val"
     attribute, or its first child element written out on one line. The text is parsed once,
     whole. */
@@ -218,6 +263,10 @@ Reading readXmlValues (const juce::String& text, juce::StringPairArray& values)
 
     for (auto* e : document->getChildWithTagNameIterator (valueTag))
     {
+        // The framework's own reader would crash writing such a value out on one line.
+        if (e->getFirstChildElement() != nullptr && ! writesOnOneLine (*e->getFirstChildElement(), false))
+            return Reading::unsafe;
+
         const auto name = e->getStringAttribute (nameAttribute);
         const auto value = e->getFirstChildElement() != nullptr
                                ? e->getFirstChildElement()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
@@ -354,7 +403,7 @@ std::unique_ptr<juce::XmlElement> asChildElement (const juce::String& value)
 
     auto element = juce::parseXML (value);
 
-    if (element == nullptr || element->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()) != value)
+    if (element == nullptr || ! writesOnOneLine (*element, false) || element->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()) != value)
         return {};
 
     return element;

@@ -21,7 +21,7 @@ namespace settingsLimits
     constexpr int maxKeys = 1000;
 
     /** Bytes of a file, and of a binary file's body once unpacked: ten kits of the longest
-        names, each character escaped at its longest, take less than 160 KB. */
+        names, each character escaped at its longest, take about 220 KB. */
     constexpr size_t maxFileBytes = 1 << 20;
 } // namespace settingsLimits
 

@@ -291,6 +291,9 @@ TEST_F (KitFiles, AFileThatDidNotLoadInFullIsKeptAsideAndOneTheReaderWouldFailOn
         { "compressed binary that unpacks to 1 GB", compressedBinary (0x7fffffff, 0, 1024), none, Aside::atStart },
         { "compressed binary of one key of 1 GB", compressedBinary (1, 'a', 1024), none, Aside::atStart },
         { "4000 keys of 1000 characters that share 994", longSharedPrefixKeys (4000), none, Aside::atStart },
+        { "a value the framework's writer crashes on when it writes it on one line",
+          editedStoreFile ([] (auto& t) { t = t.replace ("<VALUE name=\"kitname1\" val=\"Kit 2\"/>", "<VALUE name=\"kitname1\"><b>A<c><d/></c></b></VALUE>"); }),
+          none, Aside::atStart },
         { "a key longer than the engine writes", editedStoreFile ([] (auto& t) { t = t.replace ("kitname1", juce::String::repeatedString ("k", 40)); }),
           none, Aside::atStart },
     };
@@ -638,8 +641,9 @@ TEST_F (KitFiles, TwoProcessesSavingAtOnceBothKeepTheirKit)
 TEST_F (KitFiles, TheLargestFileTheEngineWritesReadsBackInFullWellWithinTheLimits)
 {
     // Ten kits, every name and sample name as long as the file keeps, in the character that
-    // takes the most room escaped.
-    const auto longest = juce::String::repeatedString ("\"", zazuro::settingsLimits::maxNameLength);
+    // takes the most room escaped: "&#1114109;".
+    const auto longest = juce::String::repeatedString (juce::String::charToString ((juce::juce_wchar) 0x10fffd),
+                                                       zazuro::settingsLimits::maxNameLength);
     MultiOutSynth engine;
     auto xml = xmlOf (stateOf (engine));
     ASSERT_NE (xml, nullptr);
@@ -658,4 +662,5 @@ TEST_F (KitFiles, TheLargestFileTheEngineWritesReadsBackInFullWellWithinTheLimit
     EXPECT_EQ (onDisk.state, zazuro::SettingsOnDisk::State::loaded);
     EXPECT_EQ (onDisk.values["9tr19"], longest);
     EXPECT_LT (settingsFile().getSize(), (juce::int64) zazuro::settingsLimits::maxFileBytes / 4);
+    RecordProperty ("bytes", (int) settingsFile().getSize());
 }

@@ -355,6 +355,7 @@ TEST_F (UserKits, ANameReadsBackAfterARestartAsItWasTyped)
         "<Samba/> Carnival", "  <b/>", "<a/><b/>", "<b>Funk</b>", "a & b", "Say \"Samba\"", "it's",
         juce::String::fromUTF8 ("Bateria Cuíca"), juce::String::fromUTF8 ("Caixa \xf0\x9f\xa5\x81"),
         "<a><?x?>b</a>", "<!DOCTYPE a>", "<b>R&B</b>", "&#x", "Line\nbreak\ttab",
+        "<b>Samba <i><u>Funk</u></i></b>", "<b>x<c p=\"" + juce::String::repeatedString ("p", 60) + "\" q=\"1\"/></b>",
         juce::String::repeatedString ("&", zazuro::settingsLimits::maxNameLength),
     };
 
