@@ -263,14 +263,15 @@ Reading readXmlValues (const juce::String& text, juce::StringPairArray& values)
 
     for (auto* e : document->getChildWithTagNameIterator (valueTag))
     {
+        const auto* child = e->getFirstChildElement();
+
         // The framework's own reader would crash writing such a value out on one line.
-        if (e->getFirstChildElement() != nullptr && ! writesOnOneLine (*e->getFirstChildElement(), false))
+        if (child != nullptr && ! writesOnOneLine (*child, false))
             return Reading::unsafe;
 
         const auto name = e->getStringAttribute (nameAttribute);
-        const auto value = e->getFirstChildElement() != nullptr
-                               ? e->getFirstChildElement()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
-                               : e->getStringAttribute (valueAttribute);
+        const auto value = child != nullptr ? child->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                                            : e->getStringAttribute (valueAttribute);
 
         // Checked before the key is looked up among those read: long keys that share a long
         // start would make that slow.
@@ -392,6 +393,7 @@ juce::Result writeNewFile (const juce::File& file, const juce::MemoryBlock& byte
 
     return error == 0 ? juce::Result::ok() : failure (error);
 }
+
 /** The value as a VALUE's child element, when it is one element that reads back as exactly
     this text; nothing for any other value. */
 std::unique_ptr<juce::XmlElement> asChildElement (const juce::String& value)

@@ -57,21 +57,6 @@ void check (bool condition, const std::string& what)
     }
 }
 
-// Where the engine keeps its settings file is private to it; an explicit instantiation may
-// name a private member, and hands its pointer out through a friend.
-template <typename Member, Member pointer, typename Tag>
-struct ExposeMember
-{
-    friend Member memberOf (Tag) { return pointer; }
-};
-
-struct SettingsPath
-{
-    friend juce::File MultiOutSynth::* memberOf (SettingsPath);
-};
-
-template struct ExposeMember<juce::File MultiOutSynth::*, &MultiOutSynth::settingsPath, SettingsPath>;
-
 struct Harness
 {
     Harness()
@@ -86,7 +71,9 @@ struct Harness
     }
 
     /** The settings file the engine reads and writes. */
-    juce::File settings() const { return (*engine).*memberOf (SettingsPath {}); }
+    /** The engine's settings file, where the engine itself finds it (the framework's
+        properties object is pointed elsewhere). */
+    juce::File settings() const { return zazuro::userSettingsOptions().getDefaultFile(); }
 
     /** The settings files set aside beside the live one. */
     juce::Array<juce::File> setAside() const { return settings().getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.damaged"); }

@@ -645,6 +645,7 @@ TEST_F (KitFiles, TheLargestFileTheEngineWritesReadsBackInFullWellWithinTheLimit
     const auto longest = juce::String::repeatedString (juce::String::charToString ((juce::juce_wchar) 0x10fffd),
                                                        zazuro::settingsLimits::maxNameLength);
     MultiOutSynth engine;
+    Alerts alerts (engine);
     auto xml = xmlOf (stateOf (engine));
     ASSERT_NE (xml, nullptr);
 
