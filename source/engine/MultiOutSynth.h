@@ -288,7 +288,7 @@ private:
     void mixTrack (int trackIndex, juce::AudioBuffer<float>& output, int offset, int numSamples);
 
     /** Bounds the undo history that host automation fills (see UndoTransactionLimit). */
-    zazuro::UndoTransactionLimit undoTransactionLimit { undoManager, PluginParameters::numParameters };
+    zazuro::UndoTransactionLimit undoTransactionLimit { valueTreeState.state, undoManager, PluginParameters::numParameters };
 
     /** Serialises sound rebuilds, and the writes of a track's recording pointer and size. */
     juce::CriticalSection rebuildLock;

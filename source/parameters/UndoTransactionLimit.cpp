@@ -3,23 +3,23 @@
 namespace zazuro
 {
 
-UndoTransactionLimit::UndoTransactionLimit (juce::UndoManager& manager, int maxActions)
-    : undoManager (manager), maxActionsPerTransaction (maxActions)
+UndoTransactionLimit::UndoTransactionLimit (juce::ValueTree& tree, juce::UndoManager& manager, int maxActions)
+    : followedTree (tree), undoManager (manager), maxActionsPerTransaction (maxActions)
 {
-    undoManager.addChangeListener (this);
+    followedTree.addListener (this);
 }
 
 UndoTransactionLimit::~UndoTransactionLimit()
 {
-    undoManager.removeChangeListener (this);
+    followedTree.removeListener (this);
 }
 
-void UndoTransactionLimit::changeListenerCallback (juce::ChangeBroadcaster*)
+void UndoTransactionLimit::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&)
 {
-    // The manager posts a change message after recording; by the time it arrives the tree's
-    // timer has copied its changes in at most once more, one action per parameter at most,
-    // so a transaction ends little past the limit.
-    if (undoManager.getNumActionsInCurrentTransaction() > maxActionsPerTransaction)
+    // Called as the change is performed, before the manager adds it to its transaction: a
+    // full transaction is closed, and this change opens the next. Undo and redo change the
+    // tree too; the manager begins a new transaction after each of them anyway.
+    if (undoManager.getNumActionsInCurrentTransaction() >= maxActionsPerTransaction)
         undoManager.beginNewTransaction();
 }
 

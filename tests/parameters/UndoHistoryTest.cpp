@@ -81,33 +81,28 @@ TEST (UndoHistory, StaysBoundedHoweverLongAHostAutomatesEveryParameter)
     const int unitsPerChange = unitsOfOneChange();
     const int bound = 32 * 2 * PluginParameters::numParameters * unitsPerChange;
 
-    for (bool fromAnotherThread : { false, true })
+    struct Host
     {
-        SCOPED_TRACE (fromAnotherThread ? "from another thread" : "from the message thread");
+        const char* name;
+        bool onItsOwnThread;   // else on the message thread: changes recorded at once, and the
+                               // change messages let through
+        bool saving;           // a state save after each block, recording on the host's thread
+                               // (else the tree's timer records on the message thread)
+        bool messageLoop;      // the message thread runs meanwhile
+    };
+
+    for (const auto& host : { Host { "on the message thread", false, false, true },
+                              Host { "on its own thread", true, false, true },
+                              Host { "saving on its own thread", true, true, true },
+                              Host { "saving with no message loop", true, true, false } })
+    {
+        SCOPED_TRACE (host.name);
         MultiOutSynth engine;
         const auto& history = engine.undoManager;
         int largest = 0;
         auto measure = [&] { largest = std::max (largest, history.getNumberOfUnitsTakenUpByStoredCommands()); };
 
-        if (fromAnotherThread)
-        {
-            // A block of automation about every millisecond, the tree's timer recording it.
-            std::atomic<bool> done { false };
-            std::thread host ([&]
-            {
-                for (int round = 0; round < 3000; ++round)
-                {
-                    automateEveryParameter (engine, round);
-                    std::this_thread::sleep_for (std::chrono::milliseconds (1));
-                }
-
-                done = true;
-            });
-
-            EXPECT_TRUE (pumpMessagesUntil ([&] { measure(); return done.load(); }, 60000));
-            host.join();
-        }
-        else
+        if (! host.onItsOwnThread)
         {
             for (int round = 0; round < 300; ++round)
             {
@@ -115,6 +110,42 @@ TEST (UndoHistory, StaysBoundedHoweverLongAHostAutomatesEveryParameter)
                 recordChanges (engine);
                 measure();
             }
+        }
+        else
+        {
+            // A block of automation about every millisecond, or a state save after each.
+            const bool saving = host.saving;
+            std::atomic<bool> done { false };
+            std::thread hostThread ([&]
+            {
+                for (int round = 0; round < (saving ? 500 : 3000); ++round)
+                {
+                    automateEveryParameter (engine, round);
+
+                    if (saving)
+                    {
+                        juce::MemoryBlock block;
+                        engine.getStateInformation (block);
+                    }
+                    else
+                    {
+                        std::this_thread::sleep_for (std::chrono::milliseconds (1));
+                    }
+                }
+
+                done = true;
+            });
+
+            // While a host thread records, the history is measured only once it has ended.
+            if (! host.messageLoop)
+                hostThread.join();
+            else
+                EXPECT_TRUE (pumpMessagesUntil ([&] { if (! saving) measure(); return done.load(); }, 60000));
+
+            if (hostThread.joinable())
+                hostThread.join();
+
+            measure();
         }
 
         EXPECT_GT (largest, 40 * unitsPerChange) << "the changes were recorded";
