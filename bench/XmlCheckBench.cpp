@@ -146,6 +146,8 @@ const std::pair<const char*, std::function<std::string()>> kitFilesOnDisk[] {
     { "SharedPrefixKeys4000In4MB", [] { return zazuro::test::longSharedPrefixKeys (4000); } },
     { "SharedPrefixKeys1000In1MB", [] { return zazuro::test::longSharedPrefixKeys (1000); } },
     { "BareAmpersandsMillion", [] { return zazuro::test::bareAmpersands (1000000); } },
+    { "AttributeNames131000In1MB", [] { return zazuro::test::manyAttributeNames (131000); } },
+    { "AttributeOf250000EntitiesIn1MB", [] { return zazuro::test::attributeOfEntities (250000); } },
 };
 
 /** The engine's reading of a kit file from the disk. */

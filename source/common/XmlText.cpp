@@ -92,22 +92,22 @@ private:
 class ReaderWalk
 {
 public:
-    ReaderWalk (std::string_view textBeforeItsEnd, int deepest)
+    ReaderWalk (std::string_view textBeforeItsEnd, int deepest, const ParseBudget& budgetToKeep)
         : document (textBeforeItsEnd), source (&document), input (document.at (0)), maxDepth (deepest),
-          searchBudget (searchBudgetFor (textBeforeItsEnd.size()))
+          searchBudget (searchBudgetFor (textBeforeItsEnd.size())), budget (budgetToKeep)
     {
     }
 
     /** False when reading the document would go deeper than maxDepth, past the end of the
         text, round the same place forever, through a search for each unknown entity, through
         a search repeated once per level of nesting, or through long attribute values full of
-        entities. Expects no document type. */
+        entities, or beyond the budget. Expects no document type. */
     bool isSafe()
     {
         // A leading XML declaration (or any instruction) is skipped with the white space.
         skipWhiteSpace();
         element (0);
-        return ! unsafe && scanned <= searchBudget && copied <= copyLimit;
+        return ! unsafe && scanned <= searchBudget;
     }
 
 private:
@@ -116,7 +116,8 @@ private:
     Text input;
     const int maxDepth;
     const size_t searchBudget;
-    size_t scanned = 0;
+    const ParseBudget budget;
+    size_t scanned = 0, names = 0;
     juce::uint64 copied = 0;
     bool outOfData = false, unsafe = false;
 
@@ -129,11 +130,6 @@ private:
         it is far from both. The fixed part keeps short texts clear of the limit: the reader
         searches 64 KB in microseconds. */
     static size_t searchBudgetFor (size_t length) { return 4 * length + 64 * 1024; }
-
-    /** The most bytes the reader may copy while it builds attribute values: about half a
-        second of copying. A value with an entity every few bytes costs its length squared
-        over a few bytes, and one of a megabyte already takes about a second. */
-    static constexpr juce::uint64 copyLimit = juce::uint64 (1) << 35;
 
     /** The reader's own table below 160 (letters, digits, "_-:."), then any letter or digit. */
     static bool isIdentifierChar (juce_wchar c)
@@ -236,6 +232,7 @@ private:
         }
 
         input = endOfToken (input);
+        countName();
 
         for (;;)
         {
@@ -262,6 +259,7 @@ private:
                 return true;
 
             input = endOfToken (input);
+            countName();
             skipWhiteSpace();
 
             if (nextChar() != '=')
@@ -400,6 +398,12 @@ private:
         outOfData = resumeOutOfData;
     }
 
+    /** Counts a name of an element or attribute, which the reader keeps. */
+    void countName()
+    {
+        unsafe = unsafe || ++names > budget.maxNames;
+    }
+
     /** A quoted attribute value. The reader adds each entity and each run of text between
         them to the value, growing it to the new length at once: each addition copies the value
         so far, which this adds to `copied`. */
@@ -411,6 +415,7 @@ private:
         {
             copied += length;
             length += bytes;
+            unsafe = unsafe || copied > budget.maxCopied;   // no need to read on
         };
 
         while (! outOfData && ! unsafe)
@@ -530,7 +535,7 @@ bool hasOverlongForm (std::string_view text)
 
 } // namespace
 
-bool parsesSafely (const char* utf8, int maxBytes, int maxDepth)
+bool parsesSafely (const char* utf8, int maxBytes, int maxDepth, const ParseBudget& budget)
 {
     if (utf8 == nullptr)
         return true;
@@ -562,7 +567,7 @@ bool parsesSafely (const char* utf8, int maxBytes, int maxDepth)
     // The walk needs the text's end marked, as the parser's copy of it has.
     const auto walksSafely = [&] (const char* terminated)
     {
-        ReaderWalk walk (std::string_view (terminated, text.size()), maxDepth);
+        ReaderWalk walk (std::string_view (terminated, text.size()), maxDepth, budget);
         return walk.isSafe();
     };
 
@@ -572,10 +577,10 @@ bool parsesSafely (const char* utf8, int maxBytes, int maxDepth)
     return walksSafely (std::string (text).c_str());
 }
 
-bool parsesSafely (const juce::String& text, int maxDepth)
+bool parsesSafely (const juce::String& text, int maxDepth, const ParseBudget& budget)
 {
     const auto* bytes = text.toRawUTF8();
-    return parsesSafely (bytes, (int) std::strlen (bytes) + 1, maxDepth);
+    return parsesSafely (bytes, (int) std::strlen (bytes) + 1, maxDepth, budget);
 }
 
 } // namespace zazuro

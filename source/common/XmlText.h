@@ -2,6 +2,8 @@
 
 #include <juce_core/juce_core.h>
 
+#include <limits>
+
 namespace zazuro
 {
 
@@ -9,6 +11,23 @@ namespace zazuro
     once per level, and so do the tree's writer and destructor: far deeper than any document of
     this product, and shallow enough for a host thread's small stack. */
 constexpr int maxElementDepth = 128;
+
+/** What reading a text may cost JUCE's XML parser beyond its length and depth. By default,
+    what any text of up to a few megabytes may cost; a reader that knows what its text holds
+    can ask for less. */
+struct ParseBudget
+{
+    /** Bytes the parser measures and copies as it builds attribute values: it appends each
+        entity and each run of text between them, measuring and often copying the value so
+        far, so a value full of entities costs the square of its length. 2^35 of them take
+        about half a second. */
+    juce::uint64 maxCopied = juce::uint64 (1) << 35;
+
+    /** Names of elements and attributes read: the parser keeps each new name in one sorted
+        table, moving every name after it, so a text of many different names costs the square
+        of their number. */
+    size_t maxNames = std::numeric_limits<size_t>::max();
+};
 
 /** True when JUCE's XML parser can read the text without harm.
 
@@ -22,11 +41,11 @@ constexpr int maxElementDepth = 128;
     product never writes any of these, so text that is not valid UTF-8 (a character written in
     more bytes than it needs included), holds a document type, holds a processing instruction
     other than a leading XML declaration, would take the parser past its end, more than
-    maxDepth elements deep, through such an '&' or through searches much longer than the text,
-    counts as damaged. Reads the bytes up to the
+    maxDepth elements deep, through such an '&', through searches much longer than the text, or
+    beyond the budget, counts as damaged. Reads the bytes up to the
     first 0 byte, at most maxBytes of them. Time in proportion to the length. Any thread but the
     audio thread: it may copy the text. */
-bool parsesSafely (const char* utf8, int maxBytes, int maxDepth = maxElementDepth);
-bool parsesSafely (const juce::String& text, int maxDepth = maxElementDepth);
+bool parsesSafely (const char* utf8, int maxBytes, int maxDepth = maxElementDepth, const ParseBudget& budget = {});
+bool parsesSafely (const juce::String& text, int maxDepth = maxElementDepth, const ParseBudget& budget = {});
 
 } // namespace zazuro

@@ -25,6 +25,10 @@ constexpr const char* valueAttribute = "val";
 
 namespace limits = settingsLimits;
 
+/** What the parser may spend on a settings file: well above what the store's own files cost
+    it, and far below what a file of the same size can cost. */
+constexpr ParseBudget settingsParseBudget { limits::maxCopiedBytes, limits::maxNames };
+
 /** How a reading of the file went. */
 enum class Reading
 {
@@ -84,7 +88,7 @@ std::optional<juce::String> safeTextOf (const juce::MemoryBlock& bytes)
     if (isUtf16 (bytes))
     {
         auto text = decodeUtf16 (bytes);
-        return parsesSafely (text) ? std::optional<juce::String> (std::move (text)) : std::nullopt;
+        return parsesSafely (text, maxElementDepth, settingsParseBudget) ? std::optional<juce::String> (std::move (text)) : std::nullopt;
     }
 
     auto* utf8 = static_cast<const char*> (bytes.getData());
@@ -98,7 +102,7 @@ std::optional<juce::String> safeTextOf (const juce::MemoryBlock& bytes)
 
     const auto length = (int) strnlen (utf8, size);
 
-    if (! parsesSafely (utf8, length))
+    if (! parsesSafely (utf8, length, maxElementDepth, settingsParseBudget))
         return {};
 
     return juce::String::fromUTF8 (utf8, length);

@@ -23,6 +23,14 @@ namespace settingsLimits
     /** Bytes of a file, and of a binary file's body once unpacked: ten kits of the longest
         names, each character escaped at its longest, take about 220 KB. */
     constexpr size_t maxFileBytes = 1 << 20;
+
+    /** What the XML parser may spend on a text file (see ParseBudget). Appending to attribute
+        values: the store's files cost it at most about a million (ten kits of the longest
+        names, each character escaped). Names of elements and attributes: the store writes at
+        most 5,224 (a VALUE and its two attributes per key, and ten kits whose names and sample
+        names are elements of nothing but attributes). */
+    constexpr juce::uint64 maxCopiedBytes = 1 << 23;
+    constexpr size_t maxNames = 8192;
 } // namespace settingsLimits
 
 /** The settings file as it stands on disk, read once from its bytes (at most

@@ -291,6 +291,8 @@ TEST_F (KitFiles, AFileThatDidNotLoadInFullIsKeptAsideAndOneTheReaderWouldFailOn
         { "compressed binary that unpacks to 1 GB", compressedBinary (0x7fffffff, 0, 1024), none, Aside::atStart },
         { "compressed binary of one key of 1 GB", compressedBinary (1, 'a', 1024), none, Aside::atStart },
         { "4000 keys of 1000 characters that share 994", longSharedPrefixKeys (4000), none, Aside::atStart },
+        { "131,000 attribute names in falling order", manyAttributeNames (131000), none, Aside::atStart },
+        { "an attribute of 250,000 entities", attributeOfEntities (250000), none, Aside::atStart },
         { "a value the framework's writer crashes on when it writes it on one line",
           editedStoreFile ([] (auto& t) { t = t.replace ("<VALUE name=\"kitname1\" val=\"Kit 2\"/>", "<VALUE name=\"kitname1\"><b>A<c><d/></c></b></VALUE>"); }),
           none, Aside::atStart },
@@ -638,30 +640,45 @@ TEST_F (KitFiles, TwoProcessesSavingAtOnceBothKeepTheirKit)
     EXPECT_EQ (bothReported, 20);   // neither had to give up waiting
 }
 
-TEST_F (KitFiles, TheLargestFileTheEngineWritesReadsBackInFullWellWithinTheLimits)
+TEST_F (KitFiles, TheLargestFilesTheEngineWritesReadBackInFullWellWithinTheLimits)
 {
-    // Ten kits, every name and sample name as long as the file keeps, in the character that
-    // takes the most room escaped: "&#1114109;".
-    const auto longest = juce::String::repeatedString (juce::String::charToString ((juce::juce_wchar) 0x10fffd),
-                                                       zazuro::settingsLimits::maxNameLength);
-    MultiOutSynth engine;
-    Alerts alerts (engine);
-    auto xml = xmlOf (stateOf (engine));
-    ASSERT_NE (xml, nullptr);
+    // Ten kits, every name and sample name as long as the file keeps: in the character that
+    // takes the most room escaped ("&#1114109;"), which also costs the reader the most to
+    // append; or an element of as many attributes as fit, which the file keeps as an element.
+    juce::String mostAttributes ("<a");
+    for (char c = 'b'; mostAttributes.length() + 7 <= zazuro::settingsLimits::maxNameLength; ++c)
+        mostAttributes << " " << juce::String::charToString (c) << "=\"\"";
+    mostAttributes << "/>";
 
-    for (int t = 0; t < 20; ++t)
-        xml->setAttribute ("inst" + juce::String (t), longest);
+    const struct { const char* what; const char* bytesKey; juce::String name; } kinds[] {
+        { "the longest escapes", "bytes_escapes", juce::String::repeatedString (juce::String::charToString ((juce::juce_wchar) 0x10fffd),
+                                                               zazuro::settingsLimits::maxNameLength) },
+        { "the most attributes", "bytes_attributes", mostAttributes },
+    };
 
-    juce::MemoryBlock block;
-    juce::AudioProcessor::copyXmlToBinary (*xml, block);
-    restore (engine, block);
+    for (const auto& kind : kinds)
+    {
+        SCOPED_TRACE (kind.what);
+        forgetSettings();
+        MultiOutSynth engine;
+        Alerts alerts (engine);
+        auto xml = xmlOf (stateOf (engine));
+        ASSERT_NE (xml, nullptr);
 
-    for (int k = 0; k < 10; ++k)
-        ASSERT_TRUE (saveAs (engine, longest));
+        for (int t = 0; t < 20; ++t)
+            xml->setAttribute ("inst" + juce::String (t), kind.name);
 
-    const auto onDisk = zazuro::readSettingsFile (settingsFile());
-    EXPECT_EQ (onDisk.state, zazuro::SettingsOnDisk::State::loaded);
-    EXPECT_EQ (onDisk.values["9tr19"], longest);
-    EXPECT_LT (settingsFile().getSize(), (juce::int64) zazuro::settingsLimits::maxFileBytes / 4);
-    RecordProperty ("bytes", (int) settingsFile().getSize());
+        juce::MemoryBlock block;
+        juce::AudioProcessor::copyXmlToBinary (*xml, block);
+        restore (engine, block);
+
+        for (int k = 0; k < 10; ++k)
+            ASSERT_TRUE (saveAs (engine, kind.name));
+
+        const auto onDisk = zazuro::readSettingsFile (settingsFile());
+        EXPECT_EQ (onDisk.state, zazuro::SettingsOnDisk::State::loaded);
+        EXPECT_EQ (onDisk.values["9tr19"], kind.name);
+        EXPECT_LT (settingsFile().getSize(), (juce::int64) zazuro::settingsLimits::maxFileBytes / 4);
+        RecordProperty (kind.bytesKey, (int) settingsFile().getSize());
+    }
 }

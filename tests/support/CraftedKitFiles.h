@@ -70,4 +70,42 @@ inline std::string bareAmpersands (int count)
            + std::string ((size_t) count, '&') + "</VALUE>\n</PROPERTIES>\n";
 }
 
+/** Two kits in the engine's XML form, with `rootAttributes` in the root's start tag. */
+inline std::string twoKitsWithRootAttributes (const std::string& rootAttributes)
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES" + rootAttributes + ">\n"
+           "  <VALUE name=\"popnum\" val=\"2\"/>\n  <VALUE name=\"kitname0\" val=\"Kit One\"/>\n"
+           "  <VALUE name=\"kitname1\" val=\"Kit Two\"/>\n</PROPERTIES>\n";
+}
+
+/** Two kits, the root holding `count` attributes of four-letter names, all different and in
+    falling order: a reader that keeps attribute names in one sorted table moves every name
+    it holds for each new one. 131,000 make 1 MB. */
+inline std::string manyAttributeNames (int count)
+{
+    std::string attributes;
+
+    for (int i = count; --i >= 0;)
+    {
+        const char name[] { (char) ('a' + i / 17576 % 26), (char) ('a' + i / 676 % 26), (char) ('a' + i / 26 % 26),
+                            (char) ('a' + i % 26), 0 };
+        attributes += std::string (" ") + name + "=\"\"";
+    }
+
+    return twoKitsWithRootAttributes (attributes);
+}
+
+/** Two kits, the root holding one attribute of `count` entities: a reader that appends each
+    character it decodes to the value so far, measuring it each time, takes time in
+    proportion to the square of the count. 250,000 make 1 MB. */
+inline std::string attributeOfEntities (int count)
+{
+    std::string value;
+
+    for (int i = 0; i < count; ++i)
+        value += "&lt;";
+
+    return twoKitsWithRootAttributes (" pad=\"" + value + "\"");
+}
+
 } // namespace zazuro::test
