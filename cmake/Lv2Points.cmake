@@ -21,3 +21,5 @@ add_custom_command(TARGET Zazuro72_LV2 POST_BUILD
     COMMAND zazuro_lv2_points "$<TARGET_FILE_DIR:Zazuro72_LV2>/dsp.ttl"
     VERBATIM)
 add_dependencies(Zazuro72_LV2 zazuro_lv2_points)
+# The bundle is linked again, and so described again, whenever the rewrite changes.
+set_property(TARGET Zazuro72_LV2 APPEND PROPERTY LINK_DEPENDS "$<TARGET_FILE:zazuro_lv2_points>")
