@@ -42,9 +42,9 @@ struct ParseBudget
     more bytes than it needs included), holds a document type, holds a processing instruction
     other than a leading XML declaration, would take the parser past its end, more than
     maxDepth elements deep, through such an '&', through searches much longer than the text, or
-    beyond the budget, counts as damaged. Reads the bytes up to the
-    first 0 byte, at most maxBytes of them. Time in proportion to the length. Any thread but the
-    audio thread: it may copy the text. */
+    beyond the budget, counts as damaged. Reads the bytes up to the first 0 byte, at most
+    maxBytes of them. Time in proportion to the length. Any thread but the audio thread: it may
+    copy the text. */
 bool parsesSafely (const char* utf8, int maxBytes, int maxDepth = maxElementDepth, const ParseBudget& budget = {});
 bool parsesSafely (const juce::String& text, int maxDepth = maxElementDepth, const ParseBudget& budget = {});
 

@@ -343,9 +343,10 @@ private:
         failedWhat, and it returns false. */
     bool writeStoreChange (zazuro::SettingsFileTurn& turn, const StoredKits& before, const juce::String& failedWhat);
 
-    /** Tells the user that another instance kept the settings file busy, so that nothing was
-        done; returns false. */
-    bool tellFileBusy (const juce::String& failedWhat);
+    /** Reads the stored kits afresh in the turn taken for a change of them. When another
+        instance kept the settings file busy, so that the turn was not taken, it tells the user
+        under the title failedWhat that nothing was done, and returns false. */
+    bool readStoredKitsInTurn (const zazuro::SettingsFileTurn& turn, const juce::String& failedWhat);
 
     /** Where the settings file is. The framework's properties object is told a place where no
         file can be, so that it never reads or writes the file itself (see setUpSettingsFile). */

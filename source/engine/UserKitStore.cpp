@@ -230,11 +230,19 @@ void MultiOutSynth::restoreStoredKits (const StoredKits& kits)
     userKitNotes = kits.notes;
 }
 
-bool MultiOutSynth::tellFileBusy (const juce::String& failedWhat)
+bool MultiOutSynth::readStoredKitsInTurn (const zazuro::SettingsFileTurn& turn, const juce::String& failedWhat)
 {
-    showAlert (failedWhat, "Another copy of Zazuro72 kept the kit file " + settingsPath.getFullPathName()
-                           + " busy for too long.\n\nNothing was changed. Try again.");
-    return false;
+    if (! turn.isHeld())
+    {
+        showAlert (failedWhat, "Another copy of Zazuro72 kept the kit file " + settingsPath.getFullPathName()
+                               + " busy for too long.\n\nNothing was changed. Try again.");
+        return false;
+    }
+
+    // The stored names and slots are written back whole, so they are read first.
+    retrievePop();
+    retrieveKit();
+    return true;
 }
 
 bool MultiOutSynth::writeStoreChange (zazuro::SettingsFileTurn& turn, const StoredKits& before, const juce::String& failedWhat)
@@ -301,12 +309,8 @@ bool MultiOutSynth::saveUserKit()
     // written back, with this one after them.
     zazuro::SettingsFileTurn turn (*settingsLock);
 
-    if (! turn.isHeld())
-        return tellFileBusy (failedWhat);
-
-    // The stored names and slots are written back whole, so they are read first.
-    retrievePop();
-    retrieveKit();
+    if (! readStoredKitsInTurn (turn, failedWhat))
+        return false;
 
     auto& settings = userSettings();
     const auto slot = storedKitCount (settings);
@@ -350,11 +354,8 @@ bool MultiOutSynth::deleteUserKit (int menuId)
 
     zazuro::SettingsFileTurn turn (*settingsLock);
 
-    if (! turn.isHeld())
-        return tellFileBusy (failedWhat);
-
-    retrievePop();
-    retrieveKit();
+    if (! readStoredKitsInTurn (turn, failedWhat))
+        return false;
 
     auto& settings = userSettings();
     const auto count = storedKitCount (settings);
