@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
 #include <atomic>
 #include <optional>
 #include <thread>
@@ -580,6 +581,17 @@ TEST_F (KitFiles, AFileAnotherInstanceIsWritingIsNeverTakenForADamagedOne)
     EXPECT_TRUE (setAsideFiles().empty());
 }
 
+/** Starts this test program again, as another instance of the engine sharing this one's
+    home folder, running only the (disabled) test KitFileProcess.<test>. */
+static bool startAnotherInstance (juce::ChildProcess& process, const char* test)
+{
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    setenv ("ZAZURO_TEST_SHARED_HOME", juce::SystemStats::getEnvironmentVariable ("HOME", {}).toRawUTF8(), 1);
+    return process.start (juce::StringArray { self, "--gtest_also_run_disabled_tests",
+                                              juce::String ("--gtest_filter=KitFileProcess.") + test },
+                          0);
+}
+
 // Run only as a second process, by the test after it: saves one kit named by the environment,
 // and passes when the save reports success.
 TEST (KitFileProcess, DISABLED_SavesTheKitNamedInItsEnvironment)
@@ -593,8 +605,6 @@ TEST (KitFileProcess, DISABLED_SavesTheKitNamedInItsEnvironment)
 
 TEST_F (KitFiles, TwoProcessesSavingAtOnceBothKeepTheirKit)
 {
-    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
-    ASSERT_EQ (setenv ("ZAZURO_TEST_SHARED_HOME", juce::SystemStats::getEnvironmentVariable ("HOME", {}).toRawUTF8(), 1), 0);
     int bothReported = 0;
 
     for (int round = 0; round < 20; ++round)
@@ -607,9 +617,7 @@ TEST_F (KitFiles, TwoProcessesSavingAtOnceBothKeepTheirKit)
         {
             setenv ("ZAZURO_TEST_KIT_NAME", name, 1);
             savers.push_back (std::make_unique<juce::ChildProcess>());
-            ASSERT_TRUE (savers.back()->start (juce::StringArray { self, "--gtest_also_run_disabled_tests",
-                                                                   "--gtest_filter=KitFileProcess.*" },
-                                               0));
+            ASSERT_TRUE (startAnotherInstance (*savers.back(), "DISABLED_SavesTheKitNamedInItsEnvironment"));
         }
 
         std::vector<juce::String> reported;
@@ -638,6 +646,73 @@ TEST_F (KitFiles, TwoProcessesSavingAtOnceBothKeepTheirKit)
     unsetenv ("ZAZURO_TEST_SHARED_HOME");
     unsetenv ("ZAZURO_TEST_KIT_NAME");
     EXPECT_EQ (bothReported, 20);   // neither had to give up waiting
+}
+
+// Run only as a second process, by the test after it: holds the kit file's turn, as another
+// instance busy with the file would, until the file named by the environment appears.
+TEST (KitFileProcess, DISABLED_HoldsTheKitFileUntilReleased)
+{
+    const auto path = juce::SystemStats::getEnvironmentVariable ("ZAZURO_TEST_RELEASE_FILE", {});
+    ASSERT_TRUE (juce::File::isAbsolutePath (path));
+    const juce::File release (path);
+    juce::InterProcessLock lock (zazuro::settingsLockName (settingsFile()));
+    ASSERT_TRUE (lock.enter (0));
+    ASSERT_TRUE (release.getSiblingFile ("held").create());
+
+    for (int waited = 0; ! release.exists() && waited < 120000; waited += 10)
+        juce::Thread::sleep (10);
+
+    lock.exit();
+}
+
+TEST_F (KitFiles, ASaveOrDeleteWhileAnotherInstanceKeepsTheFileBusySaysSoAndChangesNothing)
+{
+    writeSettings (storedKits (2));
+    MultiOutSynth engine;
+    Alerts alerts (engine);
+    const std::vector<juce::String> both { "Kit 1", "Kit 2" };
+    ASSERT_EQ (listedKits (engine), both);
+    juce::MemoryBlock before;
+    ASSERT_TRUE (settingsFile().loadFileAsData (before));
+
+    const auto release = settingsFile().getSiblingFile ("release");
+    setenv ("ZAZURO_TEST_RELEASE_FILE", release.getFullPathName().toRawUTF8(), 1);
+    juce::ChildProcess holder;
+    ASSERT_TRUE (startAnotherInstance (holder, "DISABLED_HoldsTheKitFileUntilReleased"));
+
+    for (int waited = 0; ! release.getSiblingFile ("held").exists() && waited < 60000; waited += 10)
+        juce::Thread::sleep (10);
+
+    ASSERT_TRUE (release.getSiblingFile ("held").exists()) << "the other process never took the file";
+
+    const struct { const char* what; std::function<bool()> change; } changes[] {
+        { "Save", [&] { return saveAs (engine, "Fresh"); } },
+        { "Delete", [&] { return engine.deleteUserKit (1); } },
+    };
+
+    for (const auto& c : changes)
+    {
+        SCOPED_TRACE (c.what);
+        alerts.shown.clear();
+        EXPECT_FALSE (c.change());
+        ASSERT_EQ (alerts.shown.size(), 1u);
+        EXPECT_TRUE (alerts.shown[0].contains ("busy")) << alerts.shown[0];
+        EXPECT_EQ (menuTexts (engine.userKitMenu), both);   // as listed now, with no new reading
+
+        juce::MemoryBlock after;
+        ASSERT_TRUE (settingsFile().loadFileAsData (after));
+        EXPECT_EQ (after, before);
+    }
+
+    ASSERT_TRUE (release.create());
+    EXPECT_TRUE (holder.waitForProcessToFinish (60000));
+    EXPECT_EQ (holder.getExitCode(), 0u);
+    unsetenv ("ZAZURO_TEST_SHARED_HOME");
+    unsetenv ("ZAZURO_TEST_RELEASE_FILE");
+
+    // Once the other instance is done, the same Save goes through.
+    EXPECT_TRUE (saveAs (engine, "Fresh"));
+    EXPECT_EQ (listedKits (engine), (std::vector<juce::String> { "Kit 1", "Kit 2", "Fresh" }));
 }
 
 TEST_F (KitFiles, TheLargestFilesTheEngineWritesReadBackInFullWellWithinTheLimits)
