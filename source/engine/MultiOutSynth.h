@@ -165,9 +165,10 @@ public:
     /** Removes the kit of userKitMenu item menuId (1 to 10) as retrievePop and retrieveKit
         last showed it: the later kits move down one slot, slot 9 is emptied, "popnum" drops
         by one, and the file is written at once. Returns false, having written nothing, when
-        no such kit is stored, or when the kit in that slot changed since the menu was built
-        (another instance saved or deleted meanwhile). When the file cannot be written it
-        returns false too, with the kit still stored, and tells the user why in a message box. */
+        the menu lists no such item, or when the kit in that slot changed since the menu was
+        built (another instance saved or deleted meanwhile; a message box then shows the list
+        as it now is). When the file cannot be written it returns false too, with the kit
+        still stored, and tells the user why in a message box. */
     bool deleteUserKit (int menuId);
 
     /** Makes the kit of userKitMenu item menuId (1 to 10) the current kit: sample names and
@@ -317,8 +318,10 @@ private:
     void reloadUserSettings();
 
     /** Writes the file, having first kept a file on disk that did not load in full aside as
-        "Zazuro72T.settings.damaged" (see keepCopyAside); writes nothing when that fails. The
-        result tells the user, in words, what failed and why. */
+        "Zazuro72T.settings.damaged" (see keepCopyAside); writes nothing when that fails, nor
+        when the store's own reader would not read the new file back in full as the values
+        held (see readsBackAs), and then touches nothing on disk. The result tells the user,
+        in words, what failed, why, and what to do. */
     juce::Result writeUserSettings();
 
     /** writeUserSettings() when a change is pending. The store's own changes are written

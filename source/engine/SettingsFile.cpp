@@ -425,8 +425,7 @@ bool fitsInSettingsFile (const juce::String& value)
     // Written into a file of its own and read back, it must be the same.
     juce::StringPairArray alone (false);
     alone.set ("value", value);
-    const auto file = readSettingsBytes (settingsDocument (alone));
-    return file.state == SettingsOnDisk::State::loaded && file.values.size() == 1 && file.values["value"] == value;
+    return readsBackAs (settingsDocument (alone), alone);
 }
 
 bool SettingsOnDisk::holdsDataThatDidNotLoad() const
@@ -580,6 +579,12 @@ juce::MemoryBlock settingsDocument (const juce::StringPairArray& values)
     juce::MemoryOutputStream out;
     document.writeTo (out);
     return out.getMemoryBlock();
+}
+
+bool readsBackAs (const juce::MemoryBlock& document, const juce::StringPairArray& values)
+{
+    const auto file = readSettingsBytes (document);
+    return file.state == SettingsOnDisk::State::loaded && file.values == values;
 }
 
 juce::Result replaceFileWith (const juce::File& file, const juce::MemoryBlock& bytes)

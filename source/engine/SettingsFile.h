@@ -95,6 +95,12 @@ juce::Result keepCopyAside (const juce::File& file, const juce::MemoryBlock& byt
     the framework's reader also reads, so that every value reads back as it was. */
 juce::MemoryBlock settingsDocument (const juce::StringPairArray& values);
 
+/** Whether the store's own reader reads the document back in full (state loaded, within every
+    limit) as exactly these values: the judgement a file on disk meets when it is read, made
+    on a document before it is written, so that the store never writes a file it would set
+    aside at its next reading. */
+bool readsBackAs (const juce::MemoryBlock& document, const juce::StringPairArray& values);
+
 /** Replaces the file with these bytes: written whole to a new file beside it, flushed to the
     disk and read back equal, then renamed over it, so that the file is always one whole
     version. On failure the file is as it was, and the result gives the system's reason. */

@@ -77,6 +77,17 @@ void writeKitNames (juce::PropertySet& settings, const std::array<juce::String, 
         settings.setValue (zazuro::storeKeys::kitName (k), names[(size_t) k]);
 }
 
+/** The kits a kit menu lists, for a message: "no kits.", or one numbered line per kit. */
+juce::String describeKitList (const juce::PopupMenu& menu)
+{
+    juce::String list;
+
+    for (juce::PopupMenu::MenuItemIterator items (menu); items.next();)
+        list << "\n" << items.getItem().itemID << ". " << items.getItem().text;
+
+    return list.isEmpty() ? juce::String ("no kits.") : "these kits:" + list;
+}
+
 int storedKitCount (const juce::PropertySet& settings)
 {
     return zazuro::storedInt (settings, zazuro::storeKeys::kitCount, 0);
@@ -160,7 +171,9 @@ void MultiOutSynth::reloadUserSettings()
             break;
 
         case State::unsafe:
-            // Moved aside and replaced by what this instance knows.
+            // Moved aside and replaced by what this instance knows. When what it knows would
+            // not itself read back in full, nothing is moved or written: the file stays as it
+            // is, unread, and no further copy of it is made.
             writeUserSettings();
             break;
 
@@ -173,15 +186,39 @@ void MultiOutSynth::reloadUserSettings()
     }
 }
 
+namespace
+{
+/** A failure to write the kit file, in words for the user: what failed, that nothing changed,
+    and what to do. */
+juce::Result writeFailure (const juce::String& what, const juce::String& advice)
+{
+    return juce::Result::fail (what + "\n\nNothing was changed. " + advice);
+}
+
+const juce::String fixTheDisk = "Free some space on the disk, or make the folder writable, and try again.";
+} // namespace
+
 juce::Result MultiOutSynth::writeUserSettings()
 {
     const auto fileName = settingsPath.getFullPathName();
     const zazuro::SettingsFileTurn turn (*settingsLock);
 
     if (! turn.isHeld())
-        return juce::Result::fail ("The kit file " + fileName + " is kept busy by another copy of Zazuro72.");
+        return writeFailure ("The kit file " + fileName + " is kept busy by another copy of Zazuro72.", "Try again.");
 
     auto& settings = userSettings();
+    const auto& values = settings.getAllProperties();
+    const auto document = zazuro::settingsDocument (values);
+
+    // The document is judged by the reader that reads it at the next start, before anything on
+    // disk is touched: one that would not read back in full, as these values, would be set
+    // aside then, and with it every kit. It is never written, and the file stays as it is.
+    if (! zazuro::readsBackAs (document, values))
+        return writeFailure ("The kit file " + fileName + " was not written: with this change it would hold more than Zazuro72 reads back "
+                             "(at most " + juce::String (zazuro::settingsLimits::maxKeys) + " entries, and no more names and text than "
+                             "ten kits of the longest names take), so it would be set aside at the next start.",
+                             "Delete a kit, or remove the entries of the file that are not kits, and try again.");
+
     const auto onDisk = zazuro::readSettingsFile (settingsPath);
 
     // A file that did not load in full is never written over before its bytes are kept
@@ -190,25 +227,22 @@ juce::Result MultiOutSynth::writeUserSettings()
     if (onDisk.state == zazuro::SettingsOnDisk::State::unsafe)
     {
         if (! zazuro::moveAside (settingsPath, onDisk.bytes))
-            return juce::Result::fail ("The kit file " + fileName
-                                       + " could not be read, and it could not be moved aside, so it was not written over.");
+            return writeFailure ("The kit file " + fileName + " could not be read, and it could not be moved aside, so it was not written over.",
+                                 fixTheDisk);
     }
     else if (onDisk.holdsDataThatDidNotLoad())
     {
         if (auto kept = zazuro::keepCopyAside (settingsPath, onDisk.bytes); kept.failed())
-            return juce::Result::fail ("The kit file " + fileName
-                                       + " could not be read in full, and a copy of it could not be kept beside it ("
-                                       + kept.getErrorMessage() + "), so it was not written over.");
+            return writeFailure ("The kit file " + fileName + " could not be read in full, and a copy of it could not be kept beside it ("
+                                 + kept.getErrorMessage() + "), so it was not written over.",
+                                 fixTheDisk);
     }
 
-    const auto written = zazuro::replaceFileWith (settingsPath, zazuro::settingsDocument (settings.getAllProperties()));
-
-    if (written.failed())
-        return juce::Result::fail ("The kit file " + fileName + " could not be written ("
-                                   + written.getErrorMessage() + ").");
+    if (const auto written = zazuro::replaceFileWith (settingsPath, document); written.failed())
+        return writeFailure ("The kit file " + fileName + " could not be written (" + written.getErrorMessage() + ").", fixTheDisk);
 
     settings.setNeedsToBeSaved (false);
-    return written;
+    return juce::Result::ok();
 }
 
 juce::Result MultiOutSynth::writeUserSettingsNow()
@@ -256,8 +290,7 @@ bool MultiOutSynth::writeStoreChange (zazuro::SettingsFileTurn& turn, const Stor
     // message box waits for the user: the other instances need not.
     restoreStoredKits (before);
     turn.release();
-    showAlert (failedWhat, written.getErrorMessage()
-                           + "\n\nNothing was changed. Free some space on the disk, or make the folder writable, and try again.");
+    showAlert (failedWhat, written.getErrorMessage());
     return false;
 }
 
@@ -342,7 +375,8 @@ bool MultiOutSynth::saveUserKit()
 
 bool MultiOutSynth::deleteUserKit (int menuId)
 {
-    if (menuId < 1 || menuId > numSlots)
+    // Only a kit the menu lists can be picked.
+    if (menuId < 1 || menuId > juce::jmin (userKitMenu.getNumItems(), numSlots))
         return false;
 
     // The kit as the menu showed it; another instance may have changed the file since.
@@ -362,7 +396,14 @@ bool MultiOutSynth::deleteUserKit (int menuId)
 
     if (menuId > juce::jmin (count, numSlots)
         || userKitNames[d] != pickedName || userKitSampleNames[d] != pickedSamples || userKitNotes[d] != pickedNotes)
+    {
+        // Another instance changed the list since this one showed it: the kit picked is no
+        // longer where the menu showed it, and the list as it now stands is shown.
+        turn.release();
+        showAlert (failedWhat, "The kit list was changed in another window of Zazuro72 since it was shown. It now holds "
+                                   + describeKitList (userKitMenu) + "\n\nNothing was deleted. Click \"Delete\" to pick from this list.");
         return false;
+    }
 
     const auto before = storedKitsInMemory();
 

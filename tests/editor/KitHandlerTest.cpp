@@ -466,6 +466,37 @@ TEST_F (KitColumn, ASaveOrDeleteTheDiskCannotTakeLeavesTheKitsAsTheyWereAndSaysW
     EXPECT_EQ (alerts.shown.size(), 2u);
 }
 
+TEST_F (KitColumn, ADeleteOfAKitAnotherWindowMovedDeletesNothingAndSaysSoWithTheListAsItIs)
+{
+    writeSettings (storedKits (3));
+    MultiOutSynth engine, other;
+    Editor editor (engine);
+    Alerts alerts (engine);
+
+    // This window lists kits 1 to 3; while its menu is open another deletes kit 1, and then
+    // the user picks kit 2 where this menu shows it.
+    engine.setMenuAnswerer ([&] (juce::PopupMenu&)
+    {
+        other.retrievePop();
+        other.retrieveKit();
+        EXPECT_TRUE (other.deleteUserKit (1));
+        return 2;
+    });
+    click (editor, "Delete");
+    engine.setMenuAnswerer ({});
+
+    const std::vector<juce::String> left { "Kit 2", "Kit 3" };
+    EXPECT_EQ (storedNames(), left);
+    EXPECT_EQ (listedKits (engine), left);
+    ASSERT_EQ (alerts.shown.size(), 1u);
+    EXPECT_TRUE (alerts.shown[0].startsWith ("The kit \"Kit 2\" was not deleted")) << alerts.shown[0];
+    EXPECT_TRUE (alerts.shown[0].contains ("changed in another window")) << alerts.shown[0];
+    EXPECT_TRUE (alerts.shown[0].contains ("\n1. Kit 2\n2. Kit 3\n")) << alerts.shown[0];
+
+    // The acknowledgement keeps its place, as after any Delete.
+    EXPECT_EQ (visibleInColumn (editor), shownBy (Set::deleteAcknowledgement));
+}
+
 TEST_F (KitColumn, AWindowClosedWhileTheDeleteMenuIsOpenStillDeletesThePickedKit)
 {
     writeSettings (storedKits (3));

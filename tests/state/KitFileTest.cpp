@@ -132,6 +132,65 @@ std::string compressedBinaryOf (const Settings& values, const std::string& after
     return std::string (static_cast<const char*> (out.getData()), out.getDataSize()) + after;
 }
 
+/** A settings file as the engine writes these values. */
+std::string storeFileOf (const juce::StringPairArray& values)
+{
+    const auto document = zazuro::settingsDocument (values);
+    return { static_cast<const char*> (document.getData()), document.getSize() };
+}
+
+/** `count` keys the store does not use ("extra0", ...), each with `value`. */
+juce::StringPairArray unusedKeys (int count, const juce::String& value)
+{
+    juce::StringPairArray values (false);
+
+    for (int i = 0; i < count; ++i)
+        values.set ("extra" + juce::String (i), value);
+
+    return values;
+}
+
+/** An element of as many distinct two-letter attributes as `count`, all empty: 150 of them
+    take about 900 bytes. */
+juce::String elementOfAttributes (int count)
+{
+    juce::String element ("<a");
+
+    for (int i = 0; i < count; ++i)
+        element << " " << juce::String::charToString ((juce::juce_wchar) ('a' + i / 26))
+                << juce::String::charToString ((juce::juce_wchar) ('a' + i % 26)) << "=\"\"";
+
+    return element + "/>";
+}
+
+/** Kits 1 to `count` in the engine's write order, each name and sample name `name` and every
+    note 60; the other slots empty. */
+juce::StringPairArray storeKits (int count, const juce::String& name)
+{
+    juce::StringPairArray values (false);
+    values.set ("popnum", juce::String (count));
+
+    for (int k = 0; k < 10; ++k)
+        for (int t = 0; t < 20; ++t)
+        {
+            values.set (juce::String (k) + "tr" + juce::String (t), k < count ? name : juce::String());
+            values.set (juce::String (k) + "note" + juce::String (t), k < count ? "60" : "0");
+        }
+
+    for (int k = 0; k < 10; ++k)
+        values.set ("kitname" + juce::String (k), k < count ? name : juce::String());
+
+    return values;
+}
+
+/** The bytes of the live settings file. */
+juce::MemoryBlock liveFile()
+{
+    juce::MemoryBlock bytes;
+    settingsFile().loadFileAsData (bytes);
+    return bytes;
+}
+
 using KitFiles = FreshSettingsTest;
 } // namespace
 
@@ -755,5 +814,116 @@ TEST_F (KitFiles, TheLargestFilesTheEngineWritesReadBackInFullWellWithinTheLimit
         EXPECT_EQ (onDisk.values["9tr19"], kind.name);
         EXPECT_LT (settingsFile().getSize(), (juce::int64) zazuro::settingsLimits::maxFileBytes / 4);
         RecordProperty (kind.bytesKey, (int) settingsFile().getSize());
+    }
+}
+
+TEST_F (KitFiles, ASaveIsWrittenOnlyWhenItsFileReadsBackInFullAndARefusedOneTouchesNothing)
+{
+    using State = zazuro::SettingsOnDisk::State;
+    const auto longest = juce::String::repeatedString (juce::String::charToString ((juce::juce_wchar) 0x10fffd),
+                                                       zazuro::settingsLimits::maxNameLength);
+
+    juce::StringPairArray elementValues (false);
+    for (int i = 0; i < 50; ++i)
+        elementValues.set ("element" + juce::String (i), elementOfAttributes (150));
+
+    // Within the limits as they are; a Save's 411 keys take the first over the keys a file may
+    // hold, the second over the names. The third reads only in part (a key given twice) and
+    // holds 1000 entries already; the fourth is nine kits of the longest names the engine keeps.
+    auto nearlyAMegabyte = storeFileOf (unusedKeys (999, juce::String::repeatedString ("x", 1000)));
+    nearlyAMegabyte.insert (nearlyAMegabyte.rfind ("</PROPERTIES>"), "<VALUE name=\"extra0\" val=\"again\"/>");
+
+    const struct { const char* what; std::string bytes; State read; bool saved; int menuOpens; } cases[] {
+        { "590 keys the store does not use", storeFileOf (unusedKeys (590, "x")), State::loaded, false, 1 },
+        { "50 values held as elements of 150 attributes", storeFileOf (elementValues), State::loaded, false, 1 },
+        { "1000 entries of 1 KB, one key given twice", nearlyAMegabyte, State::partial, false, 20 },
+        { "nine kits of the longest names", storeFileOf (storeKits (9, longest)), State::loaded, true, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        forgetSettings();
+        writeSettingsBytes (c.bytes);
+        const auto original = blockOf (c.bytes);
+        ASSERT_EQ (zazuro::readSettingsFile (settingsFile()).state, c.read);
+        std::vector<juce::String> listed;
+
+        {
+            MultiOutSynth engine;
+            Alerts alerts (engine);
+            listed = listedKits (engine);
+            EXPECT_EQ (saveAs (engine, longest), c.saved);
+
+            if (c.saved)
+            {
+                listed.push_back (longest);
+                EXPECT_TRUE (alerts.shown.empty());
+            }
+            else
+            {
+                // Told, with the name field to try again, and nothing on disk changed.
+                ASSERT_EQ (alerts.shown.size(), 1u);
+                EXPECT_TRUE (alerts.shown[0].contains ("was not written")) << alerts.shown[0];
+                EXPECT_EQ (liveFile(), original);
+                EXPECT_TRUE (setAsideFiles().empty());
+            }
+
+            for (int i = 0; i < c.menuOpens; ++i)
+                EXPECT_EQ (listedKits (engine), listed);
+        }
+
+        // A fresh start reads the file as it was left, in full when the engine wrote it.
+        MultiOutSynth next;
+        EXPECT_EQ (listedKits (next), listed);
+
+        if (c.saved)
+            EXPECT_EQ (zazuro::readSettingsFile (settingsFile()).state, State::loaded);
+
+        // The original bytes are still the live file when nothing was saved; what a file the
+        // engine wrote itself held lives on in the kits listed. None was ever set aside.
+        EXPECT_TRUE (setAsideFiles().empty());
+
+        if (! c.saved)
+            EXPECT_EQ (liveFile(), original);
+    }
+}
+
+TEST_F (KitFiles, AWriteNoUserAskedForNeverWritesAFileThatWouldNotReadBack)
+{
+    // Another instance's file that this one may not read: far more keys than a file holds.
+    const auto unsafe = storeFileOf (unusedKeys (5000, "x"));
+
+    const struct { const char* what; std::function<void (std::unique_ptr<MultiOutSynth>&)> write; std::string onDisk; } writes[] {
+        { "three seconds after the change",
+          [] (auto&) { EXPECT_FALSE (pumpMessagesUntil ([] { return false; }, zazuro::DelayedSettingsWrite::delayMs + 1000)); }, {} },
+        { "as the engine goes", [] (auto& engine) { engine.reset(); }, {} },
+        { "at a menu open that finds a file to set aside",
+          [] (auto& engine) { for (int i = 0; i < 3; ++i) EXPECT_EQ (listedKits (*engine), (std::vector<juce::String> { "Kit 1", "Kit 2" })); },
+          unsafe },
+    };
+
+    for (const auto& w : writes)
+    {
+        SCOPED_TRACE (w.what);
+        forgetSettings();
+        writeSettings (storedKits (2));
+        auto engine = std::make_unique<MultiOutSynth>();
+        ASSERT_EQ (listedKits (*engine).size(), 2u);
+
+        // A change that would take the file over the keys it may hold, left to be written.
+        auto& settings = *engine->appProperties.getUserSettings();
+        const auto extra = unusedKeys (1000, "x");
+        for (int i = 0; i < extra.size(); ++i)
+            settings.setValue (extra.getAllKeys()[i], extra.getAllValues()[i]);
+
+        if (! w.onDisk.empty())
+            writeSettingsBytes (w.onDisk);
+
+        const auto before = liveFile();
+        w.write (engine);
+
+        EXPECT_EQ (liveFile(), before);
+        EXPECT_TRUE (setAsideFiles().empty());
     }
 }

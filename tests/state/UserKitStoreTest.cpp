@@ -126,7 +126,7 @@ TEST_F (UserKits, ASaveIntoAnEmptyStoreWritesEveryKeyInOrderWithEmptySlots)
     EXPECT_EQ (listedKits (engine), (std::vector<juce::String> { "" }));
 }
 
-TEST_F (UserKits, ASaveWithNoFreeSlotWritesNothingAndSaysSo)
+TEST_F (UserKits, ASaveWithNoFreeSlotFailsAndWritesNothing)
 {
     const struct { const char* what; Settings file; } cases[] {
         { "ten kits stored", storedKits (10) },
@@ -276,15 +276,22 @@ TEST_F (UserKits, TwoEnginesSavingAndDeletingInTurnLoseNoKit)
     EXPECT_EQ (listedKits (second), (std::vector<juce::String> { "B", "C", "D" }));
 
     // The first engine lists the kits while the second deletes one: the kit the first then
-    // picks is no longer where its menu showed it, so nothing is deleted.
+    // picks is no longer where its menu showed it, so nothing is deleted, and the first says
+    // so with the list as it now is.
     first.retrievePop();
     first.retrieveKit();
     second.retrievePop();
     second.retrieveKit();
     ASSERT_TRUE (second.deleteUserKit (1));
+    Alerts alerts (first);
     EXPECT_FALSE (first.deleteUserKit (1));
+    ASSERT_EQ (alerts.shown.size(), 1u);
+    EXPECT_TRUE (alerts.shown[0].contains ("changed in another window") && alerts.shown[0].contains ("\n1. C\n2. D\n")) << alerts.shown[0];
+
+    // The first engine now lists two kits: there is no third to pick.
     EXPECT_FALSE (first.deleteUserKit (3));
     EXPECT_EQ (listedKits (first), (std::vector<juce::String> { "C", "D" }));
+    EXPECT_EQ (alerts.shown.size(), 1u);
 
     // A change the first engine has not written yet goes out before it reads the file.
     first.appProperties.getUserSettings()->setValue ("kitname1", "D2");
