@@ -38,8 +38,9 @@ ZAZURO_FUZZ_SEEDS="$PWD/$dir/seeds" "$dir/state_fuzzer" > /dev/null
 export ASAN_OPTIONS="detect_leaks=1:max_malloc_fill_size=2147483647:malloc_fill_byte=190"
 export LSAN_OPTIONS="suppressions=$PWD/tests/support/lsan.supp:print_suppressions=0"
 
-# -max_len leaves room for a settings file whose outer start tag runs past the 8 KB the
-# framework reads of it first, in UTF-8 or in UTF-16 (two bytes a character).
+# -max_len leaves room for settings files of several kits with long names, and for files that
+# reach the reader's limits on keys, names and nesting, in UTF-8 or in UTF-16 (two bytes a
+# character).
 pids=()
 for target in "${targets[@]}"; do
     mkdir -p "$dir/corpus-$target" "$dir/artifacts-$target"

@@ -4,7 +4,13 @@
 // malformed UTF-8, text around or between elements that a reader drops), or could not write it
 // back as it was, this reader declines the file, and the fuzz target then asks that its bytes
 // be kept rather than its kits.
+//
+// It shares no reading code with the product, only the limits the product reads a kit file
+// within, from where the product states them.
 #include "KitReader.h"
+
+#include "common/XmlText.h"
+#include "engine/SettingsFile.h"
 
 #include <pugixml.hpp>
 
@@ -26,6 +32,13 @@ struct Value
 {
     std::string raw;
     std::string form;
+
+    /** At least as many bytes as the product reads the value as: the text of "val", or the
+        value's element written out again on one line. */
+    size_t bytesBound = 0;
+
+    /** Near or past a limit of the product's reader (see oversizedValue). */
+    bool oversized = false;
 };
 
 using Values = std::map<std::string, Value>;
@@ -39,17 +52,20 @@ constexpr unsigned parseFlags = pugi::parse_minimal | pugi::parse_escapes | pugi
 constexpr unsigned fileParseFlags = parseFlags | pugi::parse_comments | pugi::parse_pi | pugi::parse_declaration
                                   | pugi::parse_doctype;
 
-// Deeper than the product ever writes; the canonical form recurses once per level.
+// Far deeper than the product ever reads or writes; the canonical form recurses once per
+// level, and a file nested deeper is declined.
 constexpr int maxDepth = 512;
 
-// Far deeper than any kit file, and well within what the product's reader takes: a value's
-// element nested deeper makes the file one this reader declines.
-constexpr int maxFileDepth = 64;
+// The limits the product reads a kit file within: beyond them (and, where this reader can only
+// estimate what the product counts, near them) it may set the file aside whole rather than
+// read it (see Contents::oversized). Nesting counts the PROPERTIES element as level 1; the
+// product writes values nested as deep as its limit allows, so a level short of it counts as
+// near.
+namespace limits = zazuro::settingsLimits;
+constexpr int deepestRead = zazuro::maxElementDepth - 1;
 
-// The limits the product states for a kit file it reads (a key of 32 bytes, a value of 1 KB,
-// 1000 keys): beyond them it may set the file aside whole rather than read it, far beyond
-// anything it writes itself (see Contents::oversized).
-constexpr size_t largestKey = 32, largestValue = 1024, mostEntries = 1000;
+// Names the product's parser reads besides those this reader counts (the XML declaration's).
+constexpr size_t uncountedNames = 16;
 
 bool isValidUtf8 (std::string_view s)
 {
@@ -136,13 +152,17 @@ bool referencesAreWellFormed (std::string_view s)
 
         const auto entity = s.substr (i + 1, semicolon - i - 1);
 
+        // "&;" names nothing (and has no digits to look past a '#' for).
+        if (entity.empty())
+            return false;
+
         if (entity == "amp" || entity == "lt" || entity == "gt" || entity == "quot" || entity == "apos")
             continue;
 
         const bool hex = startsWith (entity, 0, "#x");
         const auto digits = entity.substr (hex ? 2 : 1);
 
-        if (entity.empty() || entity[0] != '#' || digits.empty() || digits.size() > (hex ? 8u : 12u))
+        if (entity[0] != '#' || digits.empty() || digits.size() > (hex ? 8u : 12u))
             return false;
 
         std::uint64_t c = 0;
@@ -294,14 +314,28 @@ std::optional<std::string_view> afterDeclaration (std::string_view s)
     return s.substr (i);
 }
 
+/** What the product's XML parser spends on a text beyond its length, estimated from above (see
+    zazuro::ParseBudget): names of elements and attributes, and the bytes it copies as it
+    builds attribute values, a value's length for each entity and each run of text in it. */
+struct ParseCost
+{
+    size_t names = 0;
+    std::uint64_t copied = 0;
+
+    bool nearTheBudget() const { return names + uncountedNames > limits::maxNames || copied > limits::maxCopiedBytes; }
+};
+
 /** Whether the text after the declaration is markup pugixml can be trusted with: no comment,
     CDATA section, instruction or document type (which only a file not written by the product
     holds), no '<' inside an attribute value (pugixml takes one, XML does not), and no control
-    character but tab and line ends. */
-bool onlyTagsAndText (std::string_view s)
+    character but tab and line ends. Counts what the product's parser would spend on it: every
+    tag, closing ones too, and every '=' in a tag as a name, and for each attribute value its
+    raw length once more than twice the '&' in it. */
+bool onlyTagsAndText (std::string_view s, ParseCost& cost)
 {
     bool inTag = false;
     char quote = 0;
+    std::uint64_t valueLength = 0, valueEntities = 0;
 
     for (size_t i = 0; i < s.size(); ++i)
     {
@@ -315,13 +349,24 @@ bool onlyTagsAndText (std::string_view s)
             if (c == '<')
                 return false;
 
-            quote = c == quote ? 0 : quote;
+            if (c == quote)
+            {
+                cost.copied += valueLength * (2 * valueEntities + 1);
+                valueLength = valueEntities = 0;
+                quote = 0;
+            }
+            else
+            {
+                ++valueLength;
+                valueEntities += c == '&' ? 1 : 0;
+            }
         }
         else if (inTag)
         {
             if (c == '<')
                 return false;
 
+            cost.names += c == '=' ? 1 : 0;
             quote = c == '"' || c == '\'' ? c : 0;
             inTag = c != '>';
         }
@@ -330,6 +375,7 @@ bool onlyTagsAndText (std::string_view s)
             if (i + 1 < s.size() && (s[i + 1] == '!' || s[i + 1] == '?'))
                 return false;
 
+            ++cost.names;
             inTag = true;
         }
     }
@@ -337,25 +383,65 @@ bool onlyTagsAndText (std::string_view s)
     return true;
 }
 
-/** Whether an element of a value holds only elements and text, each attribute once, no
-    deeper than maxFileDepth. */
-bool onlyElementsAndText (pugi::xml_node element, int depth)
+/** What the product reads of a value's element, measured as far as this reader can tell. */
+struct ElementShape
 {
-    if (depth > maxFileDepth)
+    size_t bytesBound = 0;          // bytes of the element written out on one line, at most
+    int depth = 0;                  // the deepest level, the PROPERTIES element being level 1
+    bool elementAfterText = false;  // the framework's one-line writer cannot write all such
+};
+
+/** Whether an element of a value holds only elements and text, each attribute once, no
+    deeper than maxDepth; adds what it finds to `shape`. Written out, a character takes at most
+    6 bytes ("&quot;", or a reference "&#...;" for a character of two or more bytes), an
+    element its name twice and 5 bytes, an attribute its name and 4. */
+bool onlyElementsAndText (pugi::xml_node element, int depth, ElementShape& shape)
+{
+    constexpr size_t mostBytesPerByte = 6;
+
+    if (depth > maxDepth)
         return false;
 
+    shape.depth = std::max (shape.depth, depth);
+    shape.bytesBound += 2 * std::strlen (element.name()) + 5;
     std::set<std::string_view> names;
 
     for (auto a : element.attributes())
+    {
         if (! names.insert (a.name()).second)
             return false;
 
+        shape.bytesBound += std::strlen (a.name()) + 4 + mostBytesPerByte * std::strlen (a.value());
+    }
+
+    bool afterText = false;
+
     for (auto child : element.children())
-        if (! (child.type() == pugi::node_pcdata
-               || (child.type() == pugi::node_element && onlyElementsAndText (child, depth + 1))))
+    {
+        if (child.type() == pugi::node_pcdata)
+        {
+            shape.bytesBound += mostBytesPerByte * std::strlen (child.value());
+            afterText = true;
+        }
+        else if (child.type() == pugi::node_element && onlyElementsAndText (child, depth + 1, shape))
+        {
+            shape.elementAfterText = shape.elementAfterText || afterText;
+        }
+        else
+        {
             return false;
+        }
+    }
 
     return true;
+}
+
+/** Whether the product may set a file holding this entry aside rather than read it: a key or
+    value longer than it reads, nesting at its limit, or an element after text in a value,
+    which it judges by the framework's one-line writer and this reader does not. */
+bool oversizedEntry (const std::string& key, const Value& value)
+{
+    return key.size() > limits::maxKeyBytes || value.bytesBound > limits::maxValueBytes || value.oversized;
 }
 
 /** A VALUE element's name and value, or nothing when it holds anything more: an attribute
@@ -389,14 +475,23 @@ std::optional<std::pair<std::string, Value>> readEntry (pugi::xml_node e)
     const auto child = e.first_child();
 
     if (! child)
-        return std::pair (*name, textValue (val.value_or ("")));
+    {
+        auto v = textValue (val.value_or (""));
+        v.bytesBound = v.raw.size();
+        return std::pair (*name, std::move (v));
+    }
 
-    if (val.has_value() || child.next_sibling() || child.type() != pugi::node_element || ! onlyElementsAndText (child, 2))
+    // PROPERTIES, VALUE, then the value's element at level 3.
+    ElementShape shape;
+
+    if (val.has_value() || child.next_sibling() || child.type() != pugi::node_element || ! onlyElementsAndText (child, 3, shape))
         return {};
 
     Value v;
     v.raw = "<";
     v.form = "X";
+    v.bytesBound = shape.bytesBound;
+    v.oversized = shape.depth >= deepestRead || shape.elementAfterText;
 
     if (! appendElement (v.form, child, 0))
         return {};
@@ -411,8 +506,9 @@ std::optional<std::pair<Values, bool>> readWholeXml (std::string_view text)
         return {};
 
     const auto rest = afterDeclaration (text);
+    ParseCost cost;
 
-    if (! rest.has_value() || ! onlyTagsAndText (*rest))
+    if (! rest.has_value() || ! onlyTagsAndText (*rest, cost))
         return {};
 
     // pugixml drops text outside the outer element, and reads past a second one. Inside an
@@ -436,7 +532,7 @@ std::optional<std::pair<Values, bool>> readWholeXml (std::string_view text)
         return {};
 
     Values values;
-    bool oversized = false;
+    bool oversized = text.size() > limits::maxFileBytes || cost.nearTheBudget();
 
     for (auto e : root.children())
     {
@@ -445,14 +541,13 @@ std::optional<std::pair<Values, bool>> readWholeXml (std::string_view text)
         if (! entry.has_value())
             return {};
 
-        oversized = oversized || entry->first.size() > largestKey
-                 || std::max (entry->second.raw.size(), entry->second.form.size()) > largestValue;
+        oversized = oversized || oversizedEntry (entry->first, entry->second);
 
         if (! values.insert (std::move (*entry)).second)
             return {};
     }
 
-    oversized = oversized || values.size() > mostEntries;
+    oversized = oversized || values.size() > (size_t) limits::maxKeys;
     return std::pair (std::move (values), oversized);
 }
 } // namespace

@@ -1,6 +1,6 @@
 #pragma once
 
-// A reader of the user kits in a settings file that shares no code with the product's own:
+// A reader of the user kits in a settings file that shares no reading code with the product:
 // pugixml, and a few checks of its own on what pugixml passes over in silence. The fuzz target
 // judges with it what a file held, so that a file the product misreads cannot count as
 // "nothing lost".
@@ -36,8 +36,9 @@ struct Contents
     std::int32_t count = 0;   // "popnum", as the product reads a number
     std::vector<Kit> kits;    // slots 0 to count - 1, at most ten
 
-    /** A key, a value or a number of entries beyond anything a kit file holds: the product
-        may move such a file aside unread rather than read it. */
+    /** A key, a value, a number of entries, a nesting or a parsing cost beyond (or, where this
+        reader estimates what the product counts, near) the limits the product reads a kit
+        file within: the product may move such a file aside unread rather than read it. */
     bool oversized = false;
 };
 
@@ -51,7 +52,7 @@ struct Contents
     Nothing for any other file: a binary or UTF-16 file, a byte-order mark, a comment, an
     instruction, a document type or CDATA section, text or a closing tag outside the element,
     a second root, a key given twice, an attribute or a text node the framework would drop
-    when it writes the file back, nesting deeper than any kit file's. The product cannot
+    when it writes the file back, nesting far deeper than the product reads. The product cannot
     write such a file back as it was, so its bytes have to be kept. */
 std::optional<Contents> readWholeFile (const std::uint8_t* data, std::size_t size);
 

@@ -535,7 +535,9 @@ void checkReader()
         { settingsText (kits + "<VALUE name=\"v\"><a x=\"1\" x=\"2\"/></VALUE>"), false },
         { settingsText (kits + "<VALUE name=\"v\" val=\"&AMP;\"/>"), false },
         { settingsText (kits + "<VALUE name=\"v\" val=\"\x01\"/>"), false },
-        { settingsText (kits + "<VALUE name=\"v\">" + juce::String::repeatedString ("<a>", 80) + juce::String::repeatedString ("</a>", 80) + "</VALUE>"), false },
+        { settingsText (kits + "<VALUE name=\"v\" val=\"&;\"/>"), false },
+        { settingsText (kits + "<VALUE name=\"v\">" + juce::String::repeatedString ("<a>", 126) + juce::String::repeatedString ("</a>", 126) + "</VALUE>"), true },
+        { settingsText (kits + "<VALUE name=\"v\">" + juce::String::repeatedString ("<a>", 600) + juce::String::repeatedString ("</a>", 600) + "</VALUE>"), false },
     };
 
     for (const auto& [text, accounted] : cases)
