@@ -3,6 +3,9 @@
 
 #include <array>
 #include <limits>
+#include <map>
+#include <string>
+#include <vector>
 
 namespace
 {
@@ -12,6 +15,45 @@ std::array<float, 221> allFields (const PluginParameters& params)
     for (int i = 0; i < 221; ++i)
         values[(size_t) i] = params.fieldValue (i);
     return values;
+}
+
+/** Every value field by the ID of the parameter that owns it ("hpf5": track 5's high-pass
+    switch), read straight from the fields rather than through the parameters' listener table,
+    so that a listener bound to the wrong field shows up as a change under the wrong name. */
+std::map<std::string, float> fieldsById (const PluginParameters& params)
+{
+    std::map<std::string, float> values { { "level", params.level.load() } };
+
+    const auto addFamily = [&values] (const char* idPrefix, const auto& fields)
+    {
+        for (size_t i = 0; i < fields.size(); ++i)
+            values[idPrefix + std::to_string (i + 1)] = (float) fields[i].load();
+    };
+
+    addFamily ("pitch", params.pit);
+    addFamily ("pan", params.pann);
+    addFamily ("high", params.high);
+    addFamily ("notch", params.notch);
+    addFamily ("rev", params.rev);
+    addFamily ("ef", params.eff);
+    addFamily ("hpf", params.isHi);
+    addFamily ("lpf", params.isNo);
+    addFamily ("revon", params.isRev);
+    addFamily ("vol", params.vol);
+    addFamily ("ismu", params.ismu);
+    return values;
+}
+
+/** The IDs whose fields differ between two readings. */
+std::vector<std::string> changedFields (const std::map<std::string, float>& before, const std::map<std::string, float>& after)
+{
+    std::vector<std::string> changed;
+
+    for (const auto& [id, value] : after)
+        if (before.at (id) != value)
+            changed.push_back (id);
+
+    return changed;
 }
 
 /** A value inside parameter i's range that differs from its default. */
@@ -26,21 +68,22 @@ float otherLegalValue (juce::RangedAudioParameter& p)
 TEST (Listeners, EachParameterChangeWritesOnlyItsOwnField)
 {
     MultiOutSynth processor;
-    auto& params = processor.pluginParameters;
+    const auto& params = processor.pluginParameters;
+    ASSERT_EQ (fieldsById (params).size(), (size_t) processor.getParameters().size());
 
-    for (int i = 0; i < 221; ++i)
+    for (int i = 0; i < processor.getParameters().size(); ++i)
     {
-        SCOPED_TRACE ("parameter " + std::to_string (i));
         auto& parameter = zazuro::test::parameterAt (processor, i);
-        const auto before = allFields (params);
+        const auto id = parameter.getParameterID().toStdString();
+        const auto before = fieldsById (params);
+        ASSERT_EQ (before.count (id), 1u) << id;
         const auto value = otherLegalValue (parameter);
 
         zazuro::test::setPlainValue (parameter, value);
 
-        auto after = allFields (params);
-        EXPECT_FLOAT_EQ (after[(size_t) i], value);
-        after[(size_t) i] = before[(size_t) i];
-        EXPECT_EQ (after, before);
+        const auto after = fieldsById (params);
+        EXPECT_EQ (changedFields (before, after), std::vector<std::string> { id });
+        EXPECT_FLOAT_EQ (after.at (id), value) << id;
 
         parameter.setValueNotifyingHost (parameter.getDefaultValue());
     }

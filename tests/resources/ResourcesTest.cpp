@@ -3,6 +3,7 @@
 // zones, and that the committed files are exactly what the generator writes today.
 
 #include "../../tools/resgen/Generator.h"
+#include "editor/PluginEditor.h"
 
 #include <BinaryData.h>
 #include <gtest/gtest.h>
@@ -285,41 +286,17 @@ TEST (KitPicture, DecodesOpaqueAndAtLeastAsLargeAsTheEditor)
 
 TEST (KitPicture, HasAnInstrumentUnderTheCentreOfEveryPad)
 {
-    // The editor's pads: layout position and shape (x, y, w, h, turn, rounded rectangle).
-    struct Pad { int x, y; float sx, sy, w, h, turn; bool rounded; };
-    const Pad pads[] {
-        { 351, 331, 0, 0, 115, 85, 0.0f, false }, { 508, 437, 10, 5, 114, 54, 0.0f, false },
-        { 140, 350, 0, 0, 48, 33, 0.2f, false },  { 148, 424, 0, 0, 77, 41, 0.28f, false },
-        { 210, 457, 0, 0, 40, 40, 0.0f, false },  { 604, 300, 0, 0, 35, 37, 0.0f, false },
-        { 607, 360, 0, 0, 57, 43, 1.2f, false },  { 644, 417, 10, 5, 30, 30, 0.0f, false },
-        { 430, 398, 0, 0, 80, 20, 0.0f, false },  { 233, 383, 0, 0, 70, 50, 0.0f, false },
-        { 220, 341, 0, 0, 50, 20, 0.0f, false },  { 300, 268, 0, 0, 114, 41, 0.0f, false },
-        { 453, 275, 0, 0, 139, 32, 0.0f, false }, { 496, 319, 0, 0, 77, 20, 0.0f, false },
-        { 546, 366, 0, 0, 63, 16, 0.0f, false },  { 312, 397, 0, 0, 77, 20, 0.0f, false },
-        { 253, 530, 0, 0, 40, 60, 0.0f, true },   { 220, 298, 0, 0, 50, 20, 0.0f, false },
-        { 633, 527, 0, 0, 60, 30, 0.0f, false },  { 633, 452, 0, 0, 60, 30, 0.0f, false },
-    };
+    // The pads where a built editor puts them, each sized to its own shape.
+    MultiOutSynth engine;
+    NewProject2AudioProcessorEditor editor (engine);
 
     const auto picture = embeddedPicture();
     const auto bareStage = resgen::drawPicture (false);
     ASSERT_TRUE (picture.isValid());
 
-    for (size_t i = 0; i < std::size (pads); ++i)
+    for (size_t i = 0; i < engine.drumPads.size(); ++i)
     {
-        const auto& p = pads[i];
-        juce::Path shape;
-
-        if (p.rounded)
-            shape.addRoundedRectangle (p.sx, p.sy, p.w, p.h, 4.0f, 4.0f);
-        else
-            shape.addEllipse (p.sx, p.sy, p.w, p.h);
-
-        shape.applyTransform (juce::AffineTransform::rotation (p.turn));
-
-        juce::ShapeButton button ("pad", juce::Colours::transparentBlack, juce::Colours::transparentBlack, juce::Colours::transparentBlack);
-        button.setTopLeftPosition (p.x, p.y);
-        button.setShape (shape, true, true, true);
-        const auto centre = button.getBounds().getCentre();
+        const auto centre = engine.drumPads[i].getBounds().getCentre();
 
         EXPECT_GT (colourDistance (picture.getPixelAt (centre.x, centre.y), bareStage.getPixelAt (centre.x, centre.y)), 0.15f)
             << "pad " << i + 1 << " at " << centre.x << ", " << centre.y;
