@@ -398,8 +398,27 @@ juce::Result writeNewFile (const juce::File& file, const juce::MemoryBlock& byte
     return error == 0 ? juce::Result::ok() : failure (error);
 }
 
-/** The value as a VALUE's child element, when it is one element that reads back as exactly
-    this text; nothing for any other value. */
+/** Whether every element and attribute of the element has a name that XML allows. The
+    framework's parser also takes names that XML does not ("9a", "-b"); written as elements,
+    such names would make the file one that no strict XML reader reads. */
+bool hasXmlNames (const juce::XmlElement& element)
+{
+    if (! juce::XmlElement::isValidXmlName (element.getTagName()))
+        return false;
+
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        if (! juce::XmlElement::isValidXmlName (element.getAttributeName (i)))
+            return false;
+
+    for (auto* child = element.getFirstChildElement(); child != nullptr; child = child->getNextElement())
+        if (! child->isTextElement() && ! hasXmlNames (*child))
+            return false;
+
+    return true;
+}
+
+/** The value as a VALUE's child element, when it is one element with names XML allows that
+    reads back as exactly this text; nothing for any other value, which is kept in "val". */
 std::unique_ptr<juce::XmlElement> asChildElement (const juce::String& value)
 {
     constexpr int levelsAboveAValue = 2;
@@ -409,7 +428,7 @@ std::unique_ptr<juce::XmlElement> asChildElement (const juce::String& value)
 
     auto element = juce::parseXML (value);
 
-    if (element == nullptr || ! writesOnOneLine (*element, false) || element->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()) != value)
+    if (element == nullptr || ! hasXmlNames (*element) || ! writesOnOneLine (*element, false) || element->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()) != value)
         return {};
 
     return element;

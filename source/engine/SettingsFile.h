@@ -90,7 +90,7 @@ bool moveAside (const juce::File& file, const juce::MemoryBlock& judged);
 juce::Result keepCopyAside (const juce::File& file, const juce::MemoryBlock& bytes);
 
 /** The settings document for these values, in the framework's properties file form: a value
-    that is one XML element exactly as the framework writes it becomes the VALUE's child
+    that is one XML element, with names XML allows, exactly as the framework writes it becomes the VALUE's child
     element, as the framework stores it; any other is kept in the VALUE's "val" attribute, which
     the framework's reader also reads, so that every value reads back as it was. */
 juce::MemoryBlock settingsDocument (const juce::StringPairArray& values);

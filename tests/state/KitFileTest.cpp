@@ -543,13 +543,15 @@ TEST_F (KitFiles, TheEngineWritesAFileTheFrameworkReadsAsItWasAndWritesItAsTheFr
     settingsFile().loadFileAsData (written);
     EXPECT_EQ (zazuro::settingsDocument (valuesOf (kits)), written);
 
-    // Values that the framework would store as elements that read back otherwise: kept as
-    // text, which its reader reads back as it was.
-    for (const auto* name : { "<Samba/> Carnival", "  <b/>", "<a/><b/>", "<a x='1'/>", "<a><?x?>b</a>" })
+    // Values that the framework would store as elements that read back otherwise, or whose
+    // names XML does not allow (a file no strict XML reader reads): kept as text, escaped in
+    // "val", which its reader reads back as it was.
+    for (const auto* name : { "<Samba/> Carnival", "  <b/>", "<a/><b/>", "<a x='1'/>", "<a><?x?>b</a>", "<9a/>", "<a -b=\"1\"/>" })
     {
         SCOPED_TRACE (name);
         kits["kitname1"] = name;
         const auto document = zazuro::settingsDocument (valuesOf (kits));
+        EXPECT_FALSE (juce::String::fromUTF8 (static_cast<const char*> (document.getData()), (int) document.getSize()).contains (name));
         ASSERT_TRUE (settingsFile().replaceWithData (document.getData(), document.getSize()));
         const juce::PropertiesFile reader (settingsFile(), zazuro::userSettingsOptions());
         EXPECT_EQ (reader.getValue ("kitname1"), name);
