@@ -2,7 +2,9 @@
 #   plugin_host_tests       loads the VST3 and LV2 bundles through JUCE's own hosting classes
 #                           and compares their audio with the engine rendered in-process
 #                           (zazuro_render_reference). It compiles its own JUCE modules with
-#                           hosting switched on, so the shipped plug-in stays as it is.
+#                           hosting switched on, so the shipped plug-in stays as it is. Its
+#                           PluginHostWindow tests run again under Xvfb, where they drive the
+#                           hosted editors.
 #   lv2_description_tests   reads the built LV2 bundle's description with the system's LV2
 #                           library (lilv), and checks the step that rewrites its scale points.
 #   Standalone.*            starts the standalone app under Xvfb without a sound card, and
@@ -34,6 +36,10 @@ target_link_libraries(plugin_host_tests PRIVATE
 target_compile_options(plugin_host_tests PRIVATE $<$<CXX_COMPILER_ID:GNU>:-Wno-dangling-pointer>)
 add_dependencies(plugin_host_tests Zazuro72_VST3 Zazuro72_LV2 zazuro_render_reference)
 gtest_discover_tests(plugin_host_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600)
+add_test(NAME PluginHostWindow.KitChangesInTheHostedEditorsReachTheHost
+    COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/tests/editor/run_under_xvfb.sh"
+            "$<TARGET_FILE:plugin_host_tests>" "--gtest_filter=PluginHostWindow.*")
+set_tests_properties(PluginHostWindow.KitChangesInTheHostedEditorsReachTheHost PROPERTIES TIMEOUT 300)
 
 pkg_check_modules(ZAZURO_LILV REQUIRED IMPORTED_TARGET lilv-0)
 zazuro_add_gtest(lv2_description_tests

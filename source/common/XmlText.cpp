@@ -25,6 +25,15 @@ enum Needle
 
 constexpr std::string_view needles[numNeedles] { "-->", "?>", "]]>", ">", ";" };
 
+/** How JUCE's XML reader takes a text: with harm; safely, but not as one whole document (no
+    root element, or one cut short that it returns all the same); or as one whole document. */
+enum class Reading
+{
+    unsafe,
+    partial,
+    whole
+};
+
 /** NUL-terminated, valid UTF-8 that the walk reads: the document, or the copy of an unknown
     entity's name that the reader reads as elements. Answers the reader's searches from what
     the last search for the same string found: the reader moves forward, so that answer holds
@@ -98,16 +107,21 @@ public:
     {
     }
 
-    /** False when reading the document would go deeper than maxDepth, past the end of the
+    /** Unsafe when reading the document would go deeper than maxDepth, past the end of the
         text, round the same place forever, through a search for each unknown entity, through
         a search repeated once per level of nesting, or through long attribute values full of
-        entities, or beyond the budget. Expects no document type. */
-    bool isSafe()
+        entities, or beyond the budget. Whole when, besides, the reader reads a root element to
+        its own end: see Reading. Expects no document type. */
+    Reading read()
     {
         // A leading XML declaration (or any instruction) is skipped with the white space.
         skipWhiteSpace();
-        element (0);
-        return ! unsafe && scanned <= searchBudget;
+        const bool rootFound = element (0);
+
+        if (unsafe || scanned > searchBudget)
+            return Reading::unsafe;
+
+        return rootFound && ! outOfData && ! endedEarly ? Reading::whole : Reading::partial;
     }
 
 private:
@@ -120,6 +134,11 @@ private:
     size_t scanned = 0, names = 0;
     juce::uint64 copied = 0;
     bool outOfData = false, unsafe = false;
+
+    /** Some markup ended before its own end: a start tag before its '>', or a closing tag
+        with no '>' after it. The reader takes what it read so far, as if the markup were
+        whole (or reports an error), and reads on. */
+    bool endedEarly = false;
 
     /** The most bytes the reader's searches may read in a text of the given length. Reading
         text it handles well, the reader searches each byte about once (a comment between
@@ -256,19 +275,19 @@ private:
 
             // An attribute; anything else ends the start tag, and the element holds nothing.
             if (! isIdentifierChar (c))
-                return true;
+                return endEarly();
 
             input = endOfToken (input);
             countName();
             skipWhiteSpace();
 
             if (nextChar() != '=')
-                return true;
+                return endEarly();
 
             skipWhiteSpace();
 
             if (*input != '"' && *input != '\'')
-                return true;
+                return endEarly();
 
             quotedString();
         }
@@ -304,7 +323,9 @@ private:
                 if (input[1] == '/')
                 {
                     // Without a '>' the reader stays here, and each enclosing element searches again.
-                    skipPast (tagEnd);
+                    if (! skipPast (tagEnd))
+                        endEarly();
+
                     return;
                 }
 
@@ -396,6 +417,14 @@ private:
         source = resumeSource;
         input = resumeAt;
         outOfData = resumeOutOfData;
+    }
+
+    /** Notes markup that ended before its own end (see endedEarly); the reader keeps the
+        element as it stands. */
+    bool endEarly()
+    {
+        endedEarly = true;
+        return true;
     }
 
     /** Counts a name of an element or attribute, which the reader keeps. */
@@ -533,19 +562,18 @@ bool hasOverlongForm (std::string_view text)
     return false;
 }
 
-} // namespace
-
-bool parsesSafely (const char* utf8, int maxBytes, int maxDepth, const ParseBudget& budget)
+/** How the reader takes a text: see parsesSafely and isWholeDocument. */
+Reading readingOf (const char* utf8, int maxBytes, int maxDepth, const ParseBudget& budget)
 {
     if (utf8 == nullptr)
-        return true;
+        return Reading::partial;
 
     // Byte by byte: juce::String's own searches stop early at malformed UTF-8.
     const std::string_view text (utf8, strnlen (utf8, (size_t) juce::jmax (0, maxBytes)));
 
     if (! juce::CharPointer_UTF8::isValidString (text.data(), (int) text.size()) || hasOverlongForm (text)
         || text.find ("<!DOCTYPE") != std::string_view::npos)
-        return false;
+        return Reading::unsafe;
 
     size_t from = 0;
 
@@ -556,25 +584,35 @@ bool parsesSafely (const char* utf8, int maxBytes, int maxDepth, const ParseBudg
 
         // No element follows: the parser gives up at once.
         if (declarationEnd == std::string_view::npos)
-            return true;
+            return Reading::partial;
 
         from = declarationEnd + 2;
     }
 
     if (text.find ("<?", from) != std::string_view::npos)
-        return false;
+        return Reading::unsafe;
 
     // The walk needs the text's end marked, as the parser's copy of it has.
-    const auto walksSafely = [&] (const char* terminated)
+    const auto walk = [&] (const char* terminated)
     {
-        ReaderWalk walk (std::string_view (terminated, text.size()), maxDepth, budget);
-        return walk.isSafe();
+        return ReaderWalk (std::string_view (terminated, text.size()), maxDepth, budget).read();
     };
 
     if (text.size() < (size_t) maxBytes)
-        return walksSafely (utf8);
+        return walk (utf8);
 
-    return walksSafely (std::string (text).c_str());
+    return walk (std::string (text).c_str());
+}
+} // namespace
+
+bool parsesSafely (const char* utf8, int maxBytes, int maxDepth, const ParseBudget& budget)
+{
+    return readingOf (utf8, maxBytes, maxDepth, budget) != Reading::unsafe;
+}
+
+bool isWholeDocument (const char* utf8, int maxBytes)
+{
+    return readingOf (utf8, maxBytes, maxElementDepth, {}) == Reading::whole;
 }
 
 bool parsesSafely (const juce::String& text, int maxDepth, const ParseBudget& budget)

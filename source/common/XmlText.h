@@ -48,4 +48,13 @@ struct ParseBudget
 bool parsesSafely (const char* utf8, int maxBytes, int maxDepth = maxElementDepth, const ParseBudget& budget = {});
 bool parsesSafely (const juce::String& text, int maxDepth = maxElementDepth, const ParseBudget& budget = {});
 
+/** True when the text parses safely (see parsesSafely, with the default depth and budget) and
+    JUCE's XML parser reads it as one whole document: a root element that it reads to the
+    element's own end, each start tag up to its '>' or "/>" with every attribute given a quoted
+    value, and each closing tag up to its '>', without running out of text. The parser itself
+    returns the root of a text cut off inside the root's start tag, or inside its closing tag,
+    with no error: as far as it got. Reads the bytes up to the first 0 byte, at most maxBytes
+    of them. Any thread but the audio thread. */
+bool isWholeDocument (const char* utf8, int maxBytes);
+
 } // namespace zazuro

@@ -45,6 +45,12 @@ void MultiOutSynth::showStagedKit()
     shownGeneration = publishedGeneration;
 }
 
+MultiOutSynth::KitChangeReport::~KitChangeReport()
+{
+    JUCE_ASSERT_MESSAGE_THREAD
+    engine.updateHostDisplay (ChangeDetails().withNonParameterStateChanged (true));
+}
+
 zazuro::KitState MultiOutSynth::kitForState()
 {
     const juce::ScopedLock lock (kitLock);

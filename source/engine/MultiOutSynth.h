@@ -99,8 +99,9 @@ public:
     void trackPlay();
 
     /** Makes a factory kit current: its sample names and its name replace the current kit's
-        (every track keeps its note), then trackPlay(). A kit a host restored meanwhile is
-        shown first, so the pick goes over it rather than under it. Message thread. */
+        (every track keeps its note), then trackPlay(), and the host is told that the state
+        changed. A kit a host restored meanwhile is shown first, so the pick goes over it
+        rather than under it. Message thread. */
     void loadFactoryKit (const std::array<const char*, zazuro::numTracks>& kitSampleNames, const juce::String& kitName);
 
     /** Shows the sample names on the name labels and sample buttons, then rebuilds the 20
@@ -123,7 +124,8 @@ public:
     bool applyPitchChange (int trackIndex);
 
     //==============================================================================
-    // Sample menu and note change (SampleAndNoteChoice.cpp). Message thread.
+    // Sample menu and note change (SampleAndNoteChoice.cpp). Message thread. Each change, like
+    // a kit loaded, tells the host that the state changed (see KitChangeReport).
 
     /** Shows the sample menu for track fileMenuTrack (1 to 20); nine of its items give the
         track their recording, rebuild its sound and show the sample key. */
@@ -173,8 +175,9 @@ public:
 
     /** Makes the kit of userKitMenu item menuId (1 to 10) the current kit: sample names and
         notes from its slot, all sounds rebuilt, its name on the kit label, its notes on the
-        note buttons. Returns false, changing nothing, for an id outside 1 to 10. Call after
-        retrievePop and retrieveKit, whose tables give the defaults for absent keys. */
+        note buttons; the host is told that the state changed. Returns false, changing nothing,
+        for an id outside 1 to 10. Call after retrievePop and retrieveKit, whose tables give the
+        defaults for absent keys. */
     bool loadUserKit (int menuId);
 
     //==============================================================================
@@ -302,6 +305,22 @@ private:
     void showStagedKit();
     zazuro::KitState kitForState();
     void applyRestoredKit (const zazuro::KitState& kit, bool resetUserKitNotes);
+
+    /** Tells the host, as it goes out of scope, that the user changed the kit (a sample or a
+        note picked, a kit loaded): the state block carries the kit, and a host hears of changes
+        other than the parameters' only so. Made before the kit lock is taken, so that the host
+        hears of it once the lock is released. A restore makes none: the host knows the state
+        it restored. Message thread. */
+    class KitChangeReport
+    {
+    public:
+        explicit KitChangeReport (MultiOutSynth& e) : engine (e) {}
+        ~KitChangeReport();
+
+    private:
+        MultiOutSynth& engine;
+        JUCE_DECLARE_NON_COPYABLE (KitChangeReport)
+    };
 
     /** Serialises kit changes: message-thread operations and state restores from any thread.
         Taken before rebuildLock; never taken by the audio thread. */

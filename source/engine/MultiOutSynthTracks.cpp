@@ -17,6 +17,7 @@ void MultiOutSynth::trackPlay()
 void MultiOutSynth::loadFactoryKit (const std::array<const char*, zazuro::numTracks>& kitSampleNames,
                                     const juce::String& kitName)
 {
+    const KitChangeReport report (*this);
     const juce::ScopedLock lock (kitLock);
     showStagedKit();
 

@@ -45,6 +45,7 @@ void MultiOutSynth::openFileMenu()
     if (! isTrackNumber (fileMenuTrack))
         return;
 
+    const KitChangeReport report (*this);
     const juce::ScopedLock lock (kitLock);
     showStagedKit();
 
@@ -62,6 +63,7 @@ void MultiOutSynth::changenote()
     if (! isTrackNumber (noteMenuTrack))
         return;
 
+    const KitChangeReport report (*this);
     const juce::ScopedLock lock (kitLock);
     showStagedKit();
 

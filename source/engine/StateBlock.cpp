@@ -115,12 +115,13 @@ std::string_view blockText (const void* data, int sizeInBytes)
 }
 
 /** The XML of a block; null for a block without text, or with text the parser cannot read
-    without harm. */
+    without harm, or that is not one whole document: the parser would return the root of a
+    block cut short inside the root's start tag with the attributes before the cut alone. */
 std::unique_ptr<juce::XmlElement> unwrap (const void* data, int sizeInBytes)
 {
     const auto text = blockText (data, sizeInBytes);
 
-    if (text.empty() || ! zazuro::stateBlockIsSafe (data, sizeInBytes))
+    if (text.empty() || ! zazuro::isWholeDocument (text.data(), (int) text.size()))
         return {};
 
     return juce::parseXML (juce::String::fromUTF8 (text.data(), (int) text.size()));

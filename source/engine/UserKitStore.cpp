@@ -432,6 +432,7 @@ bool MultiOutSynth::loadUserKit (int menuId)
 
     const auto k = menuId - 1;
     const auto& settings = userSettings();
+    const KitChangeReport report (*this);
     const juce::ScopedLock lock (kitLock);
     showStagedKit();
 

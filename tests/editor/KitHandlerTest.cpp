@@ -3,7 +3,9 @@
 // in place of a person; every test starts without a settings file.
 #include "editor/EditorTestSupport.h"
 #include "state/StateTestSupport.h"
+#include "support/StateChangeReports.h"
 
+#include <functional>
 #include <thread>
 
 using namespace zazuro::test;
@@ -244,6 +246,61 @@ TEST_F (KitColumn, AFactoryKitPickHoldsOverAKitAHostRestoredWhileItsMenuWasOpen)
     ASSERT_NE (written, nullptr);
     EXPECT_EQ (written->getStringAttribute ("disKit"), "Slow Samba");
     EXPECT_EQ (written->getStringAttribute ("inst1"), "Bdrum");
+}
+
+TEST_F (KitColumn, EachKitChangeTellsTheHostOnceAndNothingElseDoes)
+{
+    writeSettings (storedKits (2));
+
+    // Every click that can change the kit, with a menu answer that changes it and one that
+    // does not (track 1's panel is shown when the editor opens).
+    const struct
+    {
+        const char* what;
+        std::function<void (Editor&)> clicks;
+        int changingAnswer, otherAnswer;
+    } cases[] {
+        { "sample button", [] (Editor& e) { zazuro::test::click (e.audioProcessor.sampleButtons[0]); }, 11, 71 },
+        { "note button", [] (Editor& e) { zazuro::test::click (e.audioProcessor.noteButtons[0]); }, 20, 0 },
+        { "Factory Kit", [] (Editor& e) { click (e, "Factory Kit"); }, 1, 7 },
+        { "User Kit", [] (Editor& e) { click (e, "User Kit"); }, 2, 0 },
+    };
+
+    for (const auto& c : cases)
+        for (const auto answer : { c.changingAnswer, c.otherAnswer })
+        {
+            SCOPED_TRACE (c.what + (" answered " + std::to_string (answer)));
+            MultiOutSynth engine;
+            Editor editor (engine);
+            MenuAnswers menus (engine);
+            const auto before = stateOf (engine);
+            StateChangeReports reports (engine);
+
+            menus.pick (answer);
+            c.clicks (editor);
+
+            if (answer != c.changingAnswer)
+            {
+                EXPECT_TRUE (reports.blocks.empty());
+                EXPECT_EQ (stateOf (engine), before);
+                continue;
+            }
+
+            // Once the change is in: a host that saves at once keeps the new kit.
+            ASSERT_EQ (reports.blocks.size(), 1u);
+            EXPECT_NE (reports.blocks[0], before);
+            EXPECT_EQ (reports.blocks[0], stateOf (engine));
+
+            // A host knows the state it restores, on whichever thread.
+            const auto changed = reports.blocks[0];
+            reports.blocks.clear();
+            restore (engine, before);
+            std::thread host ([&] { restore (engine, changed); });
+            host.join();
+            pumpMessages();
+            EXPECT_TRUE (reports.blocks.empty());
+            EXPECT_EQ (stateOf (engine), changed);
+        }
 }
 
 //==============================================================================

@@ -1,12 +1,17 @@
 // The built VST3 and LV2 bundles, loaded through JUCE's own plug-in hosting classes, play
 // track 1's note exactly as the engine does in-process, and alike when a host sets a
-// parameter from its text.
+// parameter from its text. On a virtual display, their editors tell the host of each note and
+// sample a user picks, and of nothing when the host restores a state.
 #include "plugin/HostScenario.h"
+#include "support/StateChangeReports.h"
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <utility>
+
+#include <unistd.h>
 
 namespace
 {
@@ -169,6 +174,159 @@ juce::AudioBuffer<float> renderWithPitchText (juce::AudioPluginFormat& format, c
     (*pitch)->setValue ((*pitch)->getValueForText (text));
     return zazuro::hosting::renderScenario (*plugin);
 }
+
+//==============================================================================
+bool onVirtualDisplay()
+{
+    return juce::SystemStats::getEnvironmentVariable ("ZAZURO_EDITOR_WINDOW_TEST", {}).isNotEmpty();
+}
+
+/** Runs a shell script while the message loop goes on: a menu that the plug-in shows runs a
+    loop of its own inside it, until the script answers the menu. Stops the script and fails
+    when it takes longer than the time given. */
+bool runWhileDispatching (const juce::String& script, int timeoutMs = 60000)
+{
+    juce::ChildProcess process;
+
+    if (! process.start (juce::StringArray { "bash", "-c", script }))
+        return false;
+
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (process.isRunning())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+        {
+            process.kill();
+            return false;
+        }
+
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+
+    return process.getExitCode() == 0;
+}
+
+/** The hosted plug-in's editor in a window of its own on the virtual display, once the window
+    manager has shown it. */
+class HostedEditorWindow
+{
+public:
+    explicit HostedEditorWindow (juce::AudioPluginInstance& plugin) : editor (plugin.createEditorIfNeeded())
+    {
+        if (editor == nullptr)
+            return;
+
+        editor->setTopLeftPosition (40, 40);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+
+        if (auto* peer = editor->getPeer())
+        {
+            const juce::String title ("Zazuro72 host test");
+            peer->setTitle (title);
+            window = juce::String ((juce::uint64) (juce::pointer_sized_uint) peer->getNativeHandle());
+            shown = runWhileDispatching ("xdotool search --sync --onlyvisible --name '^" + title + "$'", 30000);
+        }
+    }
+
+    bool isShown() const { return shown; }
+
+    /** Clicks a point of the editor, which opens a menu there, and answers the menu with the
+        shell commands given, which may use `shown n` (waits until n menus show), `first_item n`
+        (the place of the first item of the n-th menu from the left, as mousemove takes it; a
+        submenu opens right of its menu) and `quit` (closes the menus and fails). Fails, having
+        closed them, when the menus are still open after the answer: the plug-in's loop would
+        keep this one waiting. */
+    bool answerMenu (juce::Point<int> button, const juce::String& answer)
+    {
+        return runWhileDispatching (
+            "menus() { xdotool search --all --onlyvisible --pid " + juce::String ((int) getpid()) + " --name '^menu$' 2>/dev/null; }\n"
+            "count_is() { for i in $(seq 300); do [ \"$(menus | wc -l)\" \"$1\" \"$2\" ] && return 0; sleep 0.1; done; return 1; }\n"
+            "shown() { count_is -ge \"$1\"; }\n"
+            "first_item() {\n"
+            "    local w X Y WIDTH HEIGHT SCREEN WINDOW\n"
+            "    for w in $(menus); do eval \"$(xdotool getwindowgeometry --shell \"$w\")\"; echo \"$((X + 20)) $((Y + 12))\"; done | sort -n | sed -n \"$1p\"\n"
+            "}\n"
+            "quit() { xdotool key Escape Escape Escape; xdotool mousemove 1200 1000 click 1; exit 1; }\n"
+            "xdotool mousemove --window " + window + " " + juce::String (button.x) + " " + juce::String (button.y) + " click 1\n"
+            "shown 1 || quit\n"
+            + answer + "\n"
+            "count_is -eq 0 || quit\n");
+    }
+
+private:
+    // Deleted before its window goes, so that the plug-in's view is detached from a live window.
+    std::unique_ptr<juce::AudioProcessorEditor> editor;
+    juce::String window;
+    bool shown = false;
+};
+
+/** Picks a note, then a sample, for track 1 in the hosted plug-in's editor; each must reach
+    the host as one change of state, which the plug-in already holds when the host hears of it.
+    Then a state the host restores must reach it as none. */
+void expectKitChangesReachTheHost (juce::AudioPluginInstance& plugin)
+{
+    using namespace zazuro::hosting;
+    plugin.setRateAndBufferSizeDetails (sampleRate, blockSize);
+    plugin.prepareToPlay (sampleRate, blockSize);
+
+    // An LV2 plug-in reports a change of state in its output of the next block.
+    const auto playBlock = [&plugin]
+    {
+        juce::AudioBuffer<float> block (juce::jmax (2, plugin.getTotalNumOutputChannels()), blockSize);
+        juce::MidiBuffer midi;
+        plugin.processBlock (block, midi);
+    };
+
+    const auto stateOf = [&plugin]
+    {
+        juce::MemoryBlock state;
+        plugin.getStateInformation (state);
+        return state;
+    };
+
+    HostedEditorWindow window (plugin);
+    ASSERT_TRUE (window.isShown());
+    zazuro::test::StateChangeReports reports (plugin);
+    const auto original = stateOf();
+
+    // Track 1's panel shows when the editor opens, and each menu opens under the pointer, on
+    // its first item. The note menu ("Default", then C1 to B5) is answered by keys, three steps
+    // down from that item or from none: C#1 or D1, either of them a note track 1 lacks. The
+    // sample menu's first item opens the first group, whose first item is "BDrum": clicked,
+    // since a key may reach the group before the submenu that shows it takes the keys, and
+    // not before the submenu has shown for a quarter of a second (a menu takes no click
+    // sooner).
+    const struct { const char* what; juce::Point<int> button; const char* answer; } picks[] {
+        { "a note", { 573, 26 }, "xdotool mousemove $(first_item 1); sleep 0.3; xdotool key Down Down Down Return" },
+        { "a sample", { 490, 26 }, "xdotool mousemove $(first_item 1); shown 2 || quit; sleep 0.5; xdotool mousemove $(first_item 2) click 1" },
+    };
+
+    for (const auto& pick : picks)
+    {
+        SCOPED_TRACE (pick.what);
+        const auto before = stateOf();
+        const auto reportsBefore = reports.blocks.size();
+
+        ASSERT_TRUE (window.answerMenu (pick.button, pick.answer));
+        playBlock();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+
+        ASSERT_EQ (reports.blocks.size(), reportsBefore + 1);
+        EXPECT_NE (reports.blocks.back(), before);
+        EXPECT_EQ (reports.blocks.back(), stateOf());
+    }
+
+    const auto reportsBefore = reports.blocks.size();
+    plugin.setStateInformation (original.getData(), (int) original.getSize());
+    playBlock();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+
+    EXPECT_EQ (stateOf(), original);
+    EXPECT_EQ (reports.blocks.size(), reportsBefore);
+    plugin.releaseResources();
+}
 } // namespace
 
 TEST (PluginHost, TheVst3BundlePlaysTrackOneLikeTheEngine)
@@ -215,4 +373,27 @@ TEST (PluginHost, EachPitchSetByItsTextPlaysTheSameInTheLv2AsInTheVst3)
         expectSameAudio (renderWithPitchText (*lv2, *lv2Description, text), expected);
         previous = expected;
     }
+}
+
+TEST (PluginHostWindow, TheVst3EditorTellsTheHostOfANoteAndASamplePickedButNotOfARestore)
+{
+    if (! onVirtualDisplay())
+        GTEST_SKIP() << "needs the virtual display of tests/editor/run_under_xvfb.sh";
+
+    juce::VST3PluginFormat format;
+    auto plugin = load (format, vst3Bundle());
+    ASSERT_NE (plugin, nullptr);
+    expectKitChangesReachTheHost (*plugin);
+}
+
+TEST (PluginHostWindow, TheLv2EditorTellsTheHostOfANoteAndASamplePickedButNotOfARestore)
+{
+    if (! onVirtualDisplay())
+        GTEST_SKIP() << "needs the virtual display of tests/editor/run_under_xvfb.sh";
+
+    const auto format = makeLv2Format();
+    ASSERT_NE (format, nullptr);
+    auto plugin = load (*format, ZAZURO_LV2_URI);
+    ASSERT_NE (plugin, nullptr);
+    expectKitChangesReachTheHost (*plugin);
 }

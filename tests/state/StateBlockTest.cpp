@@ -1,9 +1,12 @@
 // The state block: its layout, a round trip into a fresh engine, the blocks it refuses, how
 // notes and parameter values are read, and restores from a host's thread.
 #include "state/StateTestSupport.h"
+#include "support/OfflineEngine.h"
 #include "support/TestProcessor.h"
 
+#include <algorithm>
 #include <atomic>
+#include <string_view>
 #include <thread>
 
 using namespace zazuro::test;
@@ -75,6 +78,28 @@ juce::MemoryBlock changedKitBlock()
 {
     MultiOutSynth source;
     changeKit (source);
+    return stateOf (source);
+}
+
+/** The block of a kit unlike the default kit in every track's sample and note, with a name of
+    its own and a parameter changed. */
+juce::MemoryBlock otherKitEverywhereBlock()
+{
+    MultiOutSynth source;
+    const auto& keys = zazuro::sampleTable();
+
+    // Each track gets the key after its default one in the sample table.
+    for (size_t i = 0; i < 20; ++i)
+    {
+        const auto own = std::find_if (keys.begin(), keys.end(),
+                                       [&] (auto& k) { return juce::String (k.key) == zazuro::defaultKit[i]; });
+        source.sampleNames[i] = keys[(size_t) (own - keys.begin() + 1) % keys.size()].key;
+        source.kitNotes[i] = 70 + (int) i;
+    }
+
+    source.kitLabel.setText ("Ensaio", juce::dontSendNotification);
+    source.trackPlay();
+    source.pluginParameters.apvts->getParameter ("vol3")->setValueNotifyingHost (0.25f);
     return stateOf (source);
 }
 } // namespace
@@ -218,6 +243,55 @@ TEST (StateBlock, ABlockItCannotUseChangesNothingButStillRebuildsTheSounds)
         EXPECT_NE (soundOf (engine, 1), soundBefore);   // rebuilt all the same
         EXPECT_EQ (playedFrames (engine, 2), framesOf ("Crash"));
     }
+}
+
+TEST (StateBlock, ABlockCutShortAnywhereChangesNothingAndPlaysAsBefore)
+{
+    // A host hands over what it kept of a block: an interrupted save, a damaged project. The
+    // framework's parser returns the root of a text cut inside the root's start tag with the
+    // attributes before the cut alone, which would leave the later tracks on note 0 unnamed.
+    const auto block = otherKitEverywhereBlock();
+    const auto* bytes = static_cast<const char*> (block.getData());
+    const std::string_view whole (bytes, block.getSize());
+    const auto startTagEnd = whole.find ('>', whole.find ("<Zazuro72"));   // where the block holds it
+    ASSERT_NE (startTagEnd, std::string_view::npos);
+
+    OfflineEngine offline;
+    auto& engine = offline.engine;
+    const auto before = stateOf (engine);
+
+    // Each track once on its note: a track left on another note plays nothing here.
+    std::vector<Event> phrase;
+    for (int i = 0; i < 20; ++i)
+        phrase.push_back (hit (engine.defaultNotes[(size_t) i], 100, 500 * i));
+
+    const auto played = offline.render (12000, phrase);
+    offline.render (150000);   // until the crash has faded
+
+    // Every cut up to just past the root's start tag and in the last bytes (the closing tag),
+    // and a cut every 37 bytes in between; each lacks at least the text's last byte.
+    std::vector<size_t> changed;
+
+    for (size_t length = 0; length + 1 < block.getSize();
+         length += length <= startTagEnd + 8 || length + 24 > block.getSize() ? 1 : 37)
+    {
+        engine.setStateInformation (bytes, (int) length);
+
+        if (stateOf (engine) != before)
+            changed.push_back (length);
+    }
+
+    EXPECT_TRUE (changed.empty()) << "the state changed at a cut of " << changed.front() << " bytes, and was "
+                                  << "not as before after " << changed.size() << " cuts";
+
+    const auto playedAfter = offline.render (12000, phrase);
+
+    for (int channel = 0; channel < 2; ++channel)
+        EXPECT_EQ (maxDifference (channelOf (playedAfter, channel), channelOf (played, channel)), 0.0f);
+
+    // Without its closing 0 byte the text is whole: the block is taken in full.
+    engine.setStateInformation (bytes, (int) block.getSize() - 1);
+    EXPECT_EQ (stateOf (engine), block);
 }
 
 TEST (StateBlock, TheRootTagIsMatchedIgnoringCaseAndALongLengthFieldReadsToTheEnd)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 #include <utility>
 
@@ -120,4 +121,28 @@ TEST (XmlText, AnAttributeValueFullOfEntitiesIsRefusedWhenLong)
 
     for (const auto& c : cases)
         EXPECT_EQ (zazuro::parsesSafely (c.text), c.safe) << c.what;
+}
+
+TEST (XmlText, AWholeDocumentIsOneTheParserReadsToTheRootsOwnEnd)
+{
+    // The parser returns the root of most of the texts that are not whole, with no error: as
+    // far as it read (the attributes before a cut, or before a value without quotes).
+    const struct { const char* text; bool whole; } cases[] {
+        { "<?xml version=\"1.0\" encoding=\"UTF-8\"?><r a=\"1\" b='&amp;'><c d=\"2\"/>x<!-- c --><![CDATA[<]]></r>", true },
+        { "\n<!-- before --><r/>\n<!-- after -->", true },
+        { "<r a=\"1\"><c/></r", false },         // cut inside the root's closing tag
+        { "<r a=\"1\"><c/>", false },            // cut after a child
+        { "<r a=\"1\"><c d=\"2\"", false },      // cut inside a child's start tag
+        { "<r a=\"1\" b=\"2\"", false },         // cut after an attribute of the root
+        { "<r a=\"1\" b=", false },              // cut after an attribute's '='
+        { "<r a=\"1\" b=\"2", false },           // cut inside a value
+        { "<r a=\"1\" b", false },               // cut after an attribute's name
+        { "<r", false },
+        { "<r a=1/>", false },                   // a value without quotes ends the start tag
+        { "<?xml version=\"1.0\"?>", false },
+        { "", false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (zazuro::isWholeDocument (c.text, (int) std::strlen (c.text)), c.whole) << c.text;
 }
