@@ -235,24 +235,34 @@ public:
     /** Clicks a point of the editor, which opens a menu there, and answers the menu with the
         shell commands given, which may use `shown n` (waits until n menus show), `first_item n`
         (the place of the first item of the n-th menu from the left, as mousemove takes it; a
-        submenu opens right of its menu) and `quit` (closes the menus and fails). Fails, having
-        closed them, when the menus are still open after the answer: the plug-in's loop would
-        keep this one waiting. */
+        submenu opens right of its menu) and `quit` (closes the menus and fails). The window is
+        made the active one first: a menu closes when the window manager activates its window
+        after the click that opened it. On a loaded machine a window may not take a click yet
+        when it comes: a click after which no menu stays open, and an answer that the menus are
+        still open 3 s after, are given again, a few times. Fails, having closed them, when the
+        menus are still open after that: the plug-in's loop would keep this one waiting. */
     bool answerMenu (juce::Point<int> button, const juce::String& answer)
     {
         return runWhileDispatching (
             "menus() { xdotool search --all --onlyvisible --pid " + juce::String ((int) getpid()) + " --name '^menu$' 2>/dev/null; }\n"
-            "count_is() { for i in $(seq 300); do [ \"$(menus | wc -l)\" \"$1\" \"$2\" ] && return 0; sleep 0.1; done; return 1; }\n"
-            "shown() { count_is -ge \"$1\"; }\n"
+            "within() { for i in $(seq \"$1\"); do [ \"$(menus | wc -l)\" \"$2\" \"$3\" ] && return 0; sleep 0.1; done; return 1; }\n"
+            "shown() { within 300 -ge \"$1\"; }\n"
             "first_item() {\n"
             "    local w X Y WIDTH HEIGHT SCREEN WINDOW\n"
             "    for w in $(menus); do eval \"$(xdotool getwindowgeometry --shell \"$w\")\"; echo \"$((X + 20)) $((Y + 12))\"; done | sort -n | sed -n \"$1p\"\n"
             "}\n"
             "quit() { xdotool key Escape Escape Escape; xdotool mousemove 1200 1000 click 1; exit 1; }\n"
-            "xdotool mousemove --window " + window + " " + juce::String (button.x) + " " + juce::String (button.y) + " click 1\n"
+            "xdotool windowactivate --sync " + window + " 2>/dev/null\n"
+            "for try in 1 2 3 4 5; do\n"
+            "    xdotool mousemove --window " + window + " " + juce::String (button.x) + " " + juce::String (button.y) + " click 1\n"
+            "    within 30 -ge 1 && sleep 0.5 && within 1 -ge 1 && break\n"
+            "done\n"
             "shown 1 || quit\n"
+            "for try in 1 2 3 4 5; do\n"
             + answer + "\n"
-            "count_is -eq 0 || quit\n");
+            "    within 30 -eq 0 && break\n"
+            "done\n"
+            "within 300 -eq 0 || quit\n");
     }
 
 private:
@@ -292,14 +302,14 @@ void expectKitChangesReachTheHost (juce::AudioPluginInstance& plugin)
     const auto original = stateOf();
 
     // Track 1's panel shows when the editor opens, and each menu opens under the pointer, on
-    // its first item. The note menu ("Default", then C1 to B5) is answered by keys, three steps
-    // down from that item or from none: C#1 or D1, either of them a note track 1 lacks. The
-    // sample menu's first item opens the first group, whose first item is "BDrum": clicked,
-    // since a key may reach the group before the submenu that shows it takes the keys, and
-    // not before the submenu has shown for a quarter of a second (a menu takes no click
-    // sooner).
+    // its first item. Both are answered by clicks, not keys, which a menu that has not taken
+    // the keyboard yet would miss, and not before the menu has shown for a quarter of a second
+    // (a menu takes no click sooner). The note menu ("Default", then C1 to B5) is clicked 60
+    // pixels below its first item: the third item or one after it (C#1, D1 ...), each a note
+    // track 1 lacks. The sample menu's first item opens the first group, whose first item is
+    // "BDrum".
     const struct { const char* what; juce::Point<int> button; const char* answer; } picks[] {
-        { "a note", { 573, 26 }, "xdotool mousemove $(first_item 1); sleep 0.3; xdotool key Down Down Down Return" },
+        { "a note", { 573, 26 }, "xdotool mousemove $(first_item 1); sleep 0.5; xdotool mousemove_relative 0 60 click 1" },
         { "a sample", { 490, 26 }, "xdotool mousemove $(first_item 1); shown 2 || quit; sleep 0.5; xdotool mousemove $(first_item 2) click 1" },
     };
 
