@@ -251,6 +251,53 @@ bool writesOnOneLine (const juce::XmlElement& element, bool indented)
     return ! (indented && element.getFirstChildElement() != nullptr && ! lastWasText);
 }
 
+/** The text with every UTF-16 surrogate, which XML cannot hold, made U+FFFD. */
+juce::String withoutSurrogates (const juce::String& text)
+{
+    const auto isSurrogate = [] (juce::juce_wchar c) { return c >= 0xd800 && c < 0xe000; };
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        if (isSurrogate (p.getAndAdvance()))
+        {
+            juce::String result;
+
+            for (auto q = text.getCharPointer(); ! q.isEmpty();)
+            {
+                const auto c = q.getAndAdvance();
+                result += juce::String::charToString (isSurrogate (c) ? (juce::juce_wchar) 0xfffd : c);
+            }
+
+            return result;
+        }
+    }
+
+    return text;
+}
+
+/** Makes every surrogate in the element's attribute values and text U+FFFD. The framework's
+    parser takes a reference to one ("&#xD800;") as it stands, and its writer would write it
+    back as such a reference, which no XML reader accepts: the value is read as it can be
+    written. The file then no longer reads back byte for byte, so it is kept aside before a
+    write. */
+void replaceSurrogates (juce::XmlElement& element)
+{
+    if (element.isTextElement())
+    {
+        if (const auto text = withoutSurrogates (element.getText()); text != element.getText())
+            element.setText (text);
+
+        return;
+    }
+
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+        if (const auto value = withoutSurrogates (element.getAttributeValue (i)); value != element.getAttributeValue (i))
+            element.setAttribute (element.getAttributeName (i), value);
+
+    for (auto* child = element.getFirstChildElement(); child != nullptr; child = child->getNextElement())
+        replaceSurrogates (*child);
+}
+
 /** Every VALUE of a PROPERTIES document, as the framework loads them: the text of its "val"
     attribute, or its first child element written out on one line. The text is parsed once,
     whole. */
@@ -264,6 +311,8 @@ Reading readXmlValues (const juce::String& text, juce::StringPairArray& values)
 
     if (document->getNumChildElements() > limits::maxKeys)
         return Reading::unsafe;
+
+    replaceSurrogates (*document);
 
     for (auto* e : document->getChildWithTagNameIterator (valueTag))
     {

@@ -891,6 +891,31 @@ TEST_F (KitFiles, ASaveIsWrittenOnlyWhenItsFileReadsBackInFullAndARefusedOneTouc
     }
 }
 
+TEST_F (KitFiles, AReferenceToALoneSurrogateIsReadAsAReplacementCharacterAndTheFileIsKeptAside)
+{
+    // The framework's parser takes "&#xD800;" as it stands, and its writer writes it back as
+    // "&#55296;", which no XML reader accepts.
+    auto kits = storedKits (2);
+    kits["kitname1"] = "Cuica &#xD800;2";
+    kits["1tr0"] = "C&#xD800;uica2";
+    const auto text = settingsXml (kits).toString().replace ("&amp;#xD800;", "&#xD800;").toStdString();
+    writeSettingsBytes (text);
+
+    MultiOutSynth engine;
+    const auto replaced = juce::String::fromUTF8 ("Cuica \xef\xbf\xbd" "2");
+    EXPECT_EQ (listedKits (engine), (std::vector<juce::String> { "Kit 1", replaced }));
+    ASSERT_TRUE (saveAs (engine, "Fresh"));
+
+    const auto written = settingsFile().loadFileAsString();
+    EXPECT_FALSE (written.contains ("&#55296;")) << written;
+    EXPECT_TRUE (written.contains ("&#65533;")) << written;
+    EXPECT_EQ (setAsideFiles(), std::vector<juce::MemoryBlock> { blockOf (text) });
+
+    MultiOutSynth next;
+    EXPECT_EQ (listedKits (next), (std::vector<juce::String> { "Kit 1", replaced, "Fresh" }));
+    EXPECT_EQ (zazuro::readSettingsFile (settingsFile()).state, zazuro::SettingsOnDisk::State::loaded);
+}
+
 TEST_F (KitFiles, AWriteNoUserAskedForNeverWritesAFileThatWouldNotReadBack)
 {
     // Another instance's file that this one may not read: far more keys than a file holds.
