@@ -447,16 +447,19 @@ juce::Result writeNewFile (const juce::File& file, const juce::MemoryBlock& byte
     return error == 0 ? juce::Result::ok() : failure (error);
 }
 
-/** Whether every element and attribute of the element has a name that XML allows. The
-    framework's parser also takes names that XML does not ("9a", "-b"); written as elements,
-    such names would make the file one that no strict XML reader reads. */
+/** Whether every element and attribute of the element has a name that XML allows, and no
+    element has an attribute twice. The framework's parser also takes names that XML does not
+    ("9a", "-b") and attributes given twice; written as elements, such values would make the
+    file one that no strict XML reader reads. */
 bool hasXmlNames (const juce::XmlElement& element)
 {
     if (! juce::XmlElement::isValidXmlName (element.getTagName()))
         return false;
 
+    juce::StringArray names;
+
     for (int i = 0; i < element.getNumAttributes(); ++i)
-        if (! juce::XmlElement::isValidXmlName (element.getAttributeName (i)))
+        if (! juce::XmlElement::isValidXmlName (element.getAttributeName (i)) || ! names.addIfNotAlreadyThere (element.getAttributeName (i)))
             return false;
 
     for (auto* child = element.getFirstChildElement(); child != nullptr; child = child->getNextElement())

@@ -546,7 +546,7 @@ TEST_F (KitFiles, TheEngineWritesAFileTheFrameworkReadsAsItWasAndWritesItAsTheFr
     // Values that the framework would store as elements that read back otherwise, or whose
     // names XML does not allow (a file no strict XML reader reads): kept as text, escaped in
     // "val", which its reader reads back as it was.
-    for (const auto* name : { "<Samba/> Carnival", "  <b/>", "<a/><b/>", "<a x='1'/>", "<a><?x?>b</a>", "<9a/>", "<a -b=\"1\"/>" })
+    for (const auto* name : { "<Samba/> Carnival", "  <b/>", "<a/><b/>", "<a x='1'/>", "<a><?x?>b</a>", "<9a/>", "<a -b=\"1\"/>", "<a b=\"1\" b=\"2\"/>" })
     {
         SCOPED_TRACE (name);
         kits["kitname1"] = name;
