@@ -54,10 +54,13 @@ zazuro_add_gtest(state_tests
     tests/state/UserKitStoreTest.cpp
     tests/state/KitFileTest.cpp
     tests/state/SampleAndNoteTest.cpp
-    tests/state/XmlTextTest.cpp)
-# The kit-file tests build compressed files with zlib of their own.
+    tests/state/XmlTextTest.cpp
+    tests/fuzz/KitReader.cpp)
+# The kit-file tests build compressed files with zlib of their own, and judge what the store
+# writes with the fuzz stage's independent reader, which reads with pugixml.
 find_package(ZLIB REQUIRED)
-target_link_libraries(state_tests PRIVATE ZLIB::ZLIB)
+pkg_check_modules(ZAZURO_PUGIXML REQUIRED IMPORTED_TARGET pugixml)
+target_link_libraries(state_tests PRIVATE ZLIB::ZLIB PkgConfig::ZAZURO_PUGIXML)
 
 zazuro_add_gtest(resources_tests tests/resources/ResourcesTest.cpp ${ZAZURO_RESGEN_SOURCES})
 

@@ -615,6 +615,63 @@ bool isWholeDocument (const char* utf8, int maxBytes)
     return readingOf (utf8, maxBytes, maxElementDepth, {}) == Reading::whole;
 }
 
+bool isXmlCharacter (juce::juce_wchar c)
+{
+    const auto u = (juce::uint32) c;
+    return u == '\t' || u == '\n' || u == '\r' || (u >= 0x20 && u < 0xd800) || (u >= 0xe000 && u < 0xfffe)
+        || (u >= 0x10000 && u <= 0x10ffff);
+}
+
+juce::String withXmlCharactersOnly (const juce::String& text)
+{
+    const auto all = [] (juce::CharPointer_UTF8 p)
+    {
+        while (! p.isEmpty())
+            if (! isXmlCharacter (p.getAndAdvance()))
+                return false;
+
+        return true;
+    };
+
+    if (all (text.getCharPointer()))
+        return text;
+
+    juce::String result;
+    result.preallocateBytes (text.getNumBytesAsUTF8() + 16);
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        if (const auto c = p.getAndAdvance(); isXmlCharacter (c))
+            result += c;
+        else
+            result += (juce::juce_wchar) 0xfffd;
+
+    return result;
+}
+
+bool replaceCharactersXmlCannotHold (juce::XmlElement& element)
+{
+    bool replaced = false;
+
+    // The framework sets an attribute by name only, which finds the first of that name. The
+    // value an index gives is the attribute's own string, so it is changed where it stands.
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+    {
+        auto& value = const_cast<juce::String&> (element.getAttributeValue (i));
+
+        if (auto allowed = withXmlCharactersOnly (value); allowed != value)
+        {
+            value = std::move (allowed);
+            replaced = true;
+        }
+    }
+
+    // A text element's text is such an attribute too.
+    for (auto* child = element.getFirstChildElement(); child != nullptr; child = child->getNextElement())
+        replaced = replaceCharactersXmlCannotHold (*child) || replaced;
+
+    return replaced;
+}
+
 bool parsesSafely (const juce::String& text, int maxDepth, const ParseBudget& budget)
 {
     const auto* bytes = text.toRawUTF8();

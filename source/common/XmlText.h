@@ -57,4 +57,20 @@ bool parsesSafely (const juce::String& text, int maxDepth = maxElementDepth, con
     of them. Any thread but the audio thread. */
 bool isWholeDocument (const char* utf8, int maxBytes);
 
+/** Whether an XML 1.0 document can hold the character: tab, line feed, carriage return,
+    U+0020 to U+D7FF, U+E000 to U+FFFD and U+10000 to U+10FFFF. JUCE's parser takes any other
+    as it stands, from a character reference ("&#1;", "&#xFFFE;", "&#xD800;", "&#x110000;") or
+    from the bytes of the text, and its writer writes it back as a reference ("&#1114112;")
+    that no XML reader accepts. */
+bool isXmlCharacter (juce::juce_wchar c);
+
+/** The text with every character XML cannot hold made U+FFFD. */
+juce::String withXmlCharactersOnly (const juce::String& text);
+
+/** Makes every character XML cannot hold in the attribute values and text of the element and
+    of everything in it U+FFFD, each attribute in its own place: an element may give one name
+    twice, and each value is kept. Returns whether it replaced any. Names need no check: the
+    parser reads no reference in a name, and takes no such character into one. */
+bool replaceCharactersXmlCannotHold (juce::XmlElement& element);
+
 } // namespace zazuro

@@ -200,7 +200,8 @@ Reading readBinaryValues (const juce::MemoryBlock& bytes, juce::StringPairArray&
         if (i == limits::maxKeys)
             return Reading::unsafe;
 
-        values.set (key, value);
+        // Read as an XML file can hold it (see replaceCharactersXmlCannotHold).
+        values.set (withXmlCharactersOnly (key), withXmlCharactersOnly (value));
     }
 
     return count < 0 || ! in.isExhausted() ? Reading::damaged : Reading::whole;
@@ -251,53 +252,6 @@ bool writesOnOneLine (const juce::XmlElement& element, bool indented)
     return ! (indented && element.getFirstChildElement() != nullptr && ! lastWasText);
 }
 
-/** The text with every UTF-16 surrogate, which XML cannot hold, made U+FFFD. */
-juce::String withoutSurrogates (const juce::String& text)
-{
-    const auto isSurrogate = [] (juce::juce_wchar c) { return c >= 0xd800 && c < 0xe000; };
-
-    for (auto p = text.getCharPointer(); ! p.isEmpty();)
-    {
-        if (isSurrogate (p.getAndAdvance()))
-        {
-            juce::String result;
-
-            for (auto q = text.getCharPointer(); ! q.isEmpty();)
-            {
-                const auto c = q.getAndAdvance();
-                result += juce::String::charToString (isSurrogate (c) ? (juce::juce_wchar) 0xfffd : c);
-            }
-
-            return result;
-        }
-    }
-
-    return text;
-}
-
-/** Makes every surrogate in the element's attribute values and text U+FFFD. The framework's
-    parser takes a reference to one ("&#xD800;") as it stands, and its writer would write it
-    back as such a reference, which no XML reader accepts: the value is read as it can be
-    written. The file then no longer reads back byte for byte, so it is kept aside before a
-    write. */
-void replaceSurrogates (juce::XmlElement& element)
-{
-    if (element.isTextElement())
-    {
-        if (const auto text = withoutSurrogates (element.getText()); text != element.getText())
-            element.setText (text);
-
-        return;
-    }
-
-    for (int i = 0; i < element.getNumAttributes(); ++i)
-        if (const auto value = withoutSurrogates (element.getAttributeValue (i)); value != element.getAttributeValue (i))
-            element.setAttribute (element.getAttributeName (i), value);
-
-    for (auto* child = element.getFirstChildElement(); child != nullptr; child = child->getNextElement())
-        replaceSurrogates (*child);
-}
-
 /** Every VALUE of a PROPERTIES document, as the framework loads them: the text of its "val"
     attribute, or its first child element written out on one line. The text is parsed once,
     whole. */
@@ -312,7 +266,9 @@ Reading readXmlValues (const juce::String& text, juce::StringPairArray& values)
     if (document->getNumChildElements() > limits::maxKeys)
         return Reading::unsafe;
 
-    replaceSurrogates (*document);
+    // Read as it can be written: the file then no longer reads back byte for byte, so it is
+    // kept aside before a write.
+    replaceCharactersXmlCannotHold (*document);
 
     for (auto* e : document->getChildWithTagNameIterator (valueTag))
     {
@@ -469,7 +425,8 @@ bool hasXmlNames (const juce::XmlElement& element)
     return true;
 }
 
-/** The value as a VALUE's child element, when it is one element with names XML allows that
+/** The value as a VALUE's child element, when it is one element with names XML allows, and
+    only characters XML allows (text such as "<a b='&#1;'/>" parses to one it does not), that
     reads back as exactly this text; nothing for any other value, which is kept in "val". */
 std::unique_ptr<juce::XmlElement> asChildElement (const juce::String& value)
 {
@@ -480,7 +437,7 @@ std::unique_ptr<juce::XmlElement> asChildElement (const juce::String& value)
 
     auto element = juce::parseXML (value);
 
-    if (element == nullptr || ! hasXmlNames (*element) || ! writesOnOneLine (*element, false) || element->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()) != value)
+    if (element == nullptr || ! hasXmlNames (*element) || replaceCharactersXmlCannotHold (*element) || ! writesOnOneLine (*element, false) || element->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader()) != value)
         return {};
 
     return element;

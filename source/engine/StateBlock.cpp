@@ -116,7 +116,9 @@ std::string_view blockText (const void* data, int sizeInBytes)
 
 /** The XML of a block; null for a block without text, or with text the parser cannot read
     without harm, or that is not one whole document: the parser would return the root of a
-    block cut short inside the root's start tag with the attributes before the cut alone. */
+    block cut short inside the root's start tag with the attributes before the cut alone.
+    A character XML cannot hold (a sample name "&#1;", say) is read as U+FFFD, so that neither
+    the kit file nor the next block is written with a reference no XML reader accepts. */
 std::unique_ptr<juce::XmlElement> unwrap (const void* data, int sizeInBytes)
 {
     const auto text = blockText (data, sizeInBytes);
@@ -124,7 +126,12 @@ std::unique_ptr<juce::XmlElement> unwrap (const void* data, int sizeInBytes)
     if (text.empty() || ! zazuro::isWholeDocument (text.data(), (int) text.size()))
         return {};
 
-    return juce::parseXML (juce::String::fromUTF8 (text.data(), (int) text.size()));
+    auto xml = juce::parseXML (juce::String::fromUTF8 (text.data(), (int) text.size()));
+
+    if (xml != nullptr)
+        zazuro::replaceCharactersXmlCannotHold (*xml);
+
+    return xml;
 }
 
 void reportBlockWithoutNotes()

@@ -326,7 +326,8 @@ void MultiOutSynth::retrieveKit()
 
 bool MultiOutSynth::saveUserKit()
 {
-    const auto name = kitNameEditor.getText();
+    // Typed or pasted, a character the file cannot hold is taken as U+FFFD, as it reads.
+    const auto name = zazuro::withXmlCharactersOnly (kitNameEditor.getText());
     const auto failedWhat = "The kit \"" + name + "\" was not saved";
 
     // The file could not give back such a name as typed.

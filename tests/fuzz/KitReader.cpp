@@ -67,6 +67,15 @@ constexpr int deepestRead = zazuro::maxElementDepth - 1;
 // Names the product's parser reads besides those this reader counts (the XML declaration's).
 constexpr size_t uncountedNames = 16;
 
+/** Whether an XML 1.0 document can hold the character: a reference to any other, or its
+    bytes, make a file no XML reader accepts. */
+bool isXmlChar (std::uint64_t c)
+{
+    return c == '\t' || c == '\n' || c == '\r' || (c >= 0x20 && c < 0xd800) || (c >= 0xe000 && c < 0xfffe)
+        || (c >= 0x10000 && c <= 0x10ffff);
+}
+
+/** UTF-8 in its shortest forms, of characters XML allows. */
 bool isValidUtf8 (std::string_view s)
 {
     for (size_t i = 0; i < s.size();)
@@ -101,7 +110,7 @@ bool isValidUtf8 (std::string_view s)
 
         static constexpr std::uint32_t smallest[] = { 0, 0x80, 0x800, 0x10000 };
 
-        if (c < smallest[extra] || c > 0x10ffff || (c >= 0xd800 && c < 0xe000))
+        if (c < smallest[extra] || ! isXmlChar (c))
             return false;
 
         i += (size_t) extra + 1;
@@ -116,7 +125,8 @@ bool startsWith (std::string_view s, size_t at, std::string_view prefix)
 }
 
 /** Whether every '&' outside comments, CDATA and processing instructions starts one of XML's
-    five entities or a character reference to a Unicode character other than 0, in the
+    five entities or a character reference to a character XML allows (no control character
+    but tab and line ends, no surrogate, U+FFFE, U+FFFF or anything past U+10FFFF), in the
     lengths the framework's parser takes (12 decimal or 8 hex digits at most). */
 bool referencesAreWellFormed (std::string_view s)
 {
@@ -179,7 +189,7 @@ bool referencesAreWellFormed (std::string_view s)
             c = c * (hex ? 16 : 10) + (std::uint64_t) v;
         }
 
-        if (c == 0 || c > 0x10ffff || (c >= 0xd800 && c < 0xe000))
+        if (! isXmlChar (c))
             return false;
     }
 

@@ -46,8 +46,8 @@ struct Contents
     declaration, white space, then one well-formed PROPERTIES element (no attributes) holding
     only VALUE elements with distinct, non-empty names, each with its value in a "val"
     attribute or as its single child element (elements and text only), then white space. The
-    text must be valid UTF-8 with only XML's five entities and character references to
-    Unicode characters other than 0.
+    text must be valid UTF-8 of characters XML allows, with only XML's five entities and
+    character references to characters XML allows.
 
     Nothing for any other file: a binary or UTF-16 file, a byte-order mark, a comment, an
     instruction, a document type or CDATA section, text or a closing tag outside the element,

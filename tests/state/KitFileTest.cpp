@@ -3,6 +3,7 @@
 // A file in UTF-16 is read whole.
 #include "engine/SettingsFile.h"
 #include "engine/UserKitStore.h"
+#include "fuzz/KitReader.h"
 #include "state/StateTestSupport.h"
 #include "support/CraftedKitFiles.h"
 
@@ -914,6 +915,79 @@ TEST_F (KitFiles, AReferenceToALoneSurrogateIsReadAsAReplacementCharacterAndTheF
     MultiOutSynth next;
     EXPECT_EQ (listedKits (next), (std::vector<juce::String> { "Kit 1", replaced, "Fresh" }));
     EXPECT_EQ (zazuro::readSettingsFile (settingsFile()).state, zazuro::SettingsOnDisk::State::loaded);
+}
+
+TEST_F (KitFiles, ACharacterXmlCannotHoldIsReadAsAReplacementCharacterAndNeverWritten)
+{
+    // The framework's parser takes each of these as it stands, from a reference or from the
+    // bytes, and its writer writes it back as a reference ("&#1;", "&#1114112;") that no XML
+    // reader accepts. Wherever it comes from, it is held as U+FFFD; a file that held one is
+    // kept aside before the Save writes over it.
+    const auto replaced = juce::String::charToString (0xfffd);
+    const auto fileNamed = [] (const std::string& name) { return "<PROPERTIES><VALUE name=\"popnum\" val=\"1\"/><VALUE name=\"kitname0\" val=\"" + name + "\"/></PROPERTIES>"; };
+    const auto elementNamed = [] (const std::string& element) { return "<PROPERTIES><VALUE name=\"popnum\" val=\"1\"/><VALUE name=\"kitname0\">" + element + "</VALUE></PROPERTIES>"; };
+
+    const struct
+    {
+        const char* what;
+        std::string file;      // the kit file before the engine starts; none when empty
+        juce::String block;    // a host's state block restored first, when not empty
+        juce::String typed;    // the name the Save is given
+        const char* key;       // the value of this key, as the written file holds it
+        juce::String expected;
+    } cases[] {
+        { "a reference to U+0001", fileNamed ("a&#1;b"), {}, "Fresh", "kitname0", "a" + replaced + "b" },
+        { "a reference to U+FFFE", fileNamed ("a&#xFFFE;b"), {}, "Fresh", "kitname0", "a" + replaced + "b" },
+        { "a reference to U+FFFF", fileNamed ("a&#65535;b"), {}, "Fresh", "kitname0", "a" + replaced + "b" },
+        { "a reference beyond U+10FFFF", fileNamed ("x&#x110000;y"), {}, "Fresh", "kitname0", "x" + replaced + "y" },
+        { "raw control bytes and U+FFFE", fileNamed ("a\x01\x1f" "b\xef\xbf\xbe"), {}, "Fresh", "kitname0",
+          "a" + replaced + replaced + "b" + replaced },
+        { "a binary file's control byte", binaryFile ({ { "popnum", "1" }, { "kitname0", "a\x02" "b" } }, 2), {}, "Fresh", "kitname0",
+          "a" + replaced + "b" },
+        { "an element giving an attribute twice, the second a surrogate", elementNamed ("<a x=\"keep\" x=\"&#xD800;\"/>"), {},
+          "Fresh", "kitname0", "<a x=\"keep\" x=\"&#65533;\"/>" },
+        { "a typed name", {}, {}, "a\x01" "b", "kitname0", "a" + replaced + "b" },
+        { "a typed name that is an element holding a reference to U+0001", {}, {}, "<a b=\"&#1;\"/>", "kitname0",
+          "<a b=\"&#1;\"/>" },
+        { "a host block's sample name", {}, "<Zazuro72 inst0=\"Cu&#1;ica\" note0=\"50\" disKit=\"K&#xFFFF;\"/>", "Fresh", "0tr0",
+          "Cu" + replaced + "ica" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        forgetSettings();
+
+        if (! c.file.empty())
+            writeSettingsBytes (c.file);
+
+        {
+            MultiOutSynth engine;
+            Alerts alerts (engine);
+
+            if (c.block.isNotEmpty())
+                restore (engine, blockOf (c.block));
+
+            EXPECT_TRUE (saveAs (engine, c.typed));
+            EXPECT_TRUE (alerts.shown.empty());
+
+            if (c.block.isNotEmpty())
+                EXPECT_EQ (xmlOf (stateOf (engine))->getStringAttribute ("disKit"), "K" + replaced);
+        }
+
+        // The pugixml reader the fuzz stage judges with, which takes no reference (and no
+        // character) that XML does not allow, reads the file the Save wrote.
+        const auto written = liveFile();
+        EXPECT_TRUE (kitreader::readWholeFile (static_cast<const std::uint8_t*> (written.getData()), written.getSize()).has_value())
+            << written.toString();
+        EXPECT_EQ (settingsOnDisk()[c.key], c.expected);
+        EXPECT_EQ (zazuro::readSettingsFile (settingsFile()).state, zazuro::SettingsOnDisk::State::loaded);
+
+        if (c.file.empty())
+            EXPECT_TRUE (setAsideFiles().empty());
+        else
+            EXPECT_EQ (setAsideFiles(), std::vector<juce::MemoryBlock> { blockOf (c.file) });
+    }
 }
 
 TEST_F (KitFiles, AWriteNoUserAskedForNeverWritesAFileThatWouldNotReadBack)
