@@ -160,11 +160,14 @@ TEST_F (UserKits, NineKitsStoredTakeATenthInSlotNine)
 {
     writeSettings (storedKits (9));
     MultiOutSynth engine;
+    Alerts alerts (engine);
 
     ASSERT_TRUE (saveAs (engine, "Zehn"));
     EXPECT_EQ (settingsOnDisk().at ("popnum"), "10");
     EXPECT_EQ (settingsOnDisk().at ("kitname9"), "Zehn");
+    EXPECT_TRUE (alerts.shown.empty());
     EXPECT_FALSE (saveAs (engine, "Elf"));
+    EXPECT_EQ (alerts.shown.size(), 1u);
 }
 
 TEST_F (UserKits, DeletingAKitMovesTheLaterOnesDownAndEmptiesTheLastSlot)
