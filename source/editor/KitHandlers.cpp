@@ -53,8 +53,9 @@ void NewProject2AudioProcessorEditor::userKitClicked()
 
 void NewProject2AudioProcessorEditor::saveClicked()
 {
-    // Reads the stored kits first; with ten stored (or a damaged count) it writes nothing, and
-    // the entry stays open with the typed name, so the failure never looks like a save.
+    // Reads the stored kits first; with ten stored (or a damaged count) it writes nothing and
+    // says why, and the entry stays open with the typed name, so the failure never looks like
+    // a save.
     if (audioProcessor.saveUserKit())
         showKitButtons (KitButtonSet::normal);
 }

@@ -159,7 +159,7 @@ public:
         "popnum", and writes the file at once. Returns false, having written nothing, when
         "popnum" is outside 0 to 9 (ten kits are stored, or the file is damaged), and when the
         name would not read back from the file as typed (see fitsInSettingsFile: longer than 100
-        characters, say), which it tells the user in a message box; a sample name the file
+        characters, say), each of which it tells the user in a message box; a sample name the file
         cannot keep is stored as an empty one. When the file cannot be written it returns false
         too, with the stored kits as they were, and tells the user why in a message box. */
     bool saveUserKit();
@@ -341,11 +341,20 @@ private:
         when the store's own reader would not read the new file back in full as the values
         held (see readsBackAs), and then touches nothing on disk. The result tells the user,
         in words, what failed, why, and what to do. */
-    juce::Result writeUserSettings();
+    /** The change a write carries, for the advice a failure gives: a Save's, a Delete's, or
+        one no user asked for. */
+    enum class StoreWrite
+    {
+        unasked,
+        save,
+        remove
+    };
+
+    juce::Result writeUserSettings (StoreWrite change = StoreWrite::unasked);
 
     /** writeUserSettings() when a change is pending. The store's own changes are written
         through here at once; any other change, 3 s later by delayedSettingsWrite. */
-    juce::Result writeUserSettingsNow();
+    juce::Result writeUserSettingsNow (StoreWrite change = StoreWrite::unasked);
     zazuro::DelayedSettingsWrite delayedSettingsWrite { [this] { writeUserSettingsNow(); } };
 
     /** The user kits as this instance holds them: the settings and the slot tables. */
@@ -363,7 +372,7 @@ private:
     /** Writes a change of the stored kits at once, in the turn taken for it. When it cannot be
         written, the kits go back to `before`, the turn ends, the user is told why under the title
         failedWhat, and it returns false. */
-    bool writeStoreChange (zazuro::SettingsFileTurn& turn, const StoredKits& before, const juce::String& failedWhat);
+    bool writeStoreChange (zazuro::SettingsFileTurn& turn, const StoredKits& before, const juce::String& failedWhat, StoreWrite change);
 
     /** Reads the stored kits afresh in the turn taken for a change of them. When another
         instance kept the settings file busy, so that the turn was not taken, it tells the user

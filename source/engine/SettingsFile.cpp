@@ -6,12 +6,14 @@
 #include "common/XmlText.h"
 
 #include <cerrno>
+#include <climits>
 #include <cstring>
 #include <optional>
 #include <vector>
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zazuro
@@ -298,21 +300,41 @@ Reading readXmlValues (const juce::String& text, juce::StringPairArray& values)
     nothing when it cannot be read. Another instance replaces the settings file by renaming a
     new one over it, so these are one whole version of it, old or new. Not through the
     framework's stream copy, which stops at the size of whatever file has the name by then,
-    cutting the version it opened short. */
-std::optional<juce::MemoryBlock> readWhole (const juce::File& file)
+    cutting the version it opened short. Only a regular file is read: the open does not wait
+    (a pipe or a device put at the name since it was looked at), and what it opened is looked
+    at again; `opened` gets what that was, when it could be opened. */
+std::optional<juce::MemoryBlock> readWhole (const juce::File& file, struct stat* opened = nullptr)
 {
-    juce::FileInputStream in (file);
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 
-    if (! in.openedOk())
+    if (fd < 0)
         return {};
+
+    struct stat info {};
+    const bool regular = ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode);
+
+    if (opened != nullptr)
+        *opened = info;
 
     juce::MemoryOutputStream bytes;
     char buffer[8192];
+    bool failed = ! regular;
 
-    for (int n; bytes.getDataSize() <= limits::maxFileBytes && (n = in.read (buffer, (int) sizeof (buffer))) > 0;)
-        bytes.write (buffer, (size_t) n);
+    while (! failed && bytes.getDataSize() <= limits::maxFileBytes)
+    {
+        const auto n = ::read (fd, buffer, sizeof (buffer));
 
-    if (in.getStatus().failed())
+        if (n > 0)
+            bytes.write (buffer, (size_t) n);
+        else if (n == 0)
+            break;
+        else if (errno != EINTR)
+            failed = true;
+    }
+
+    ::close (fd);
+
+    if (failed)
         return {};
 
     return bytes.getMemoryBlock();
@@ -358,8 +380,9 @@ int renameToFreeName (const juce::File& from, const juce::File& to, bool fromIsO
 }
 
 /** Writes the bytes to a new file that must not exist yet, flushes them to the disk and reads
-    them back. On failure nothing is left there. */
-juce::Result writeNewFile (const juce::File& file, const juce::MemoryBlock& bytes)
+    them back; then gives it these permission bits, when given (otherwise it keeps 0644 as the
+    umask leaves it). On failure nothing is left there. */
+juce::Result writeNewFile (const juce::File& file, const juce::MemoryBlock& bytes, std::optional<mode_t> permissions)
 {
     const int fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
 
@@ -391,16 +414,42 @@ juce::Result writeNewFile (const juce::File& file, const juce::MemoryBlock& byte
     if (error == 0 && ::fsync (fd) != 0)
         error = errno;
 
-    if (::close (fd) != 0 && error == 0)
-        error = errno;
-
+    // Read back while it is still readable: the permissions it takes may not let this user.
     if (error == 0 && ! sameBytes (file, bytes))
         error = EIO;
+
+    if (error == 0 && permissions.has_value() && ::fchmod (fd, *permissions) != 0)
+        error = errno;
+
+    if (::close (fd) != 0 && error == 0)
+        error = errno;
 
     if (error != 0)
         file.deleteFile();
 
     return error == 0 ? juce::Result::ok() : failure (error);
+}
+
+/** The permission bits of the file at the path (a link followed), or nothing when there is no
+    file there. */
+std::optional<mode_t> permissionsOf (const juce::File& file)
+{
+    struct stat info {};
+
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
+        return {};
+
+    return info.st_mode & 0777;
+}
+
+/** What is at a path instead of a file, in words for the user. */
+juce::String describeNonRegular (mode_t mode)
+{
+    if (S_ISDIR (mode))  return "a folder";
+    if (S_ISFIFO (mode)) return "a named pipe";
+    if (S_ISSOCK (mode)) return "a socket";
+    if (S_ISCHR (mode) || S_ISBLK (mode)) return "a device";
+    return "not a file";
 }
 
 /** Whether every element and attribute of the element has a name that XML allows, and no
@@ -502,18 +551,107 @@ SettingsOnDisk readSettingsBytes (juce::MemoryBlock bytes)
 
 SettingsOnDisk readSettingsFile (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    // Looked at without opening it: a pipe or a device is never opened, a folder never read.
+    struct stat info {};
+
+    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
         return {};
 
-    if (auto bytes = readWhole (file))
-        return readSettingsBytes (std::move (*bytes));
+    SettingsOnDisk notRead;
+    notRead.state = SettingsOnDisk::State::notAFile;
+    notRead.kind = describeNonRegular (info.st_mode);
+
+    if (! S_ISREG (info.st_mode))
+        return notRead;
+
+    struct stat opened {};
+
+    if (auto bytes = readWhole (file, &opened))
+    {
+        auto read = readSettingsBytes (std::move (*bytes));
+        read.permissions = (int) (opened.st_mode & 0777);
+        return read;
+    }
+
+    // Something else put there since it was looked at.
+    if (opened.st_mode != 0 && ! S_ISREG (opened.st_mode))
+    {
+        notRead.kind = describeNonRegular (opened.st_mode);
+        return notRead;
+    }
 
     SettingsOnDisk unreadable;
-
-    if (file.exists())
-        unreadable.state = SettingsOnDisk::State::unreadable;
-
+    unreadable.state = SettingsOnDisk::State::unreadable;
     return unreadable;
+}
+
+WriteTarget writeTargetOf (const juce::File& path)
+{
+    constexpr int maxLinks = 40;   // as the system follows at most
+    WriteTarget target { path };
+    const auto refuse = [&target] (WriteTarget::Problem problem, const juce::String& reason)
+    {
+        target.problem = problem;
+        target.reason = reason;
+        return target;
+    };
+
+    for (int links = 0; links <= maxLinks; ++links)
+    {
+        struct stat info {};
+
+        if (::lstat (target.file.getFullPathName().toRawUTF8(), &info) != 0)
+        {
+            if (errno != ENOENT)
+                return refuse (WriteTarget::Problem::unreachable, std::strerror (errno));
+
+            // Nothing there: a new file, in the settings folder, or in the folder a link
+            // leads into when that is there; no folder is made for a link.
+            if (links > 0 && ! target.file.getParentDirectory().isDirectory())
+                return refuse (WriteTarget::Problem::unreachable, std::strerror (ENOENT));
+
+            return target;
+        }
+
+        if (S_ISLNK (info.st_mode))
+        {
+            std::vector<char> link (PATH_MAX + 1);
+            const auto length = ::readlink (target.file.getFullPathName().toRawUTF8(), link.data(), link.size() - 1);
+
+            if (length < 0)
+                return refuse (WriteTarget::Problem::unreachable, std::strerror (errno));
+
+            const auto destination = juce::String::fromUTF8 (link.data(), (int) length);
+            target.file = target.file.getParentDirectory().getChildFile (destination);
+            continue;
+        }
+
+        if (! S_ISREG (info.st_mode))
+            return refuse (WriteTarget::Problem::notAFile, describeNonRegular (info.st_mode));
+
+        // The system's judgement for this user, by its effective ids: root may write anyway.
+        if (::faccessat (AT_FDCWD, target.file.getFullPathName().toRawUTF8(), W_OK, AT_EACCESS) != 0)
+            return refuse (WriteTarget::Problem::notWritable, std::strerror (errno));
+
+        return target;
+    }
+
+    return refuse (WriteTarget::Problem::unreachable, std::strerror (ELOOP));
+}
+
+bool createIfNothingThere (const juce::File& file)
+{
+    if (file.getParentDirectory().createDirectory().failed())
+        return false;
+
+    // Never opens what is there, and never follows a link: only a new file is made.
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0644);
+
+    if (fd < 0)
+        return false;
+
+    ::close (fd);
+    return true;
 }
 
 juce::File setAsidePlace (const juce::File& file, int n)
@@ -524,6 +662,10 @@ juce::File setAsidePlace (const juce::File& file, int n)
 
 bool moveAside (const juce::File& file, const juce::MemoryBlock& judged)
 {
+    // Only a regular file is ever moved: anything else stays where it is.
+    if (struct stat info {}; ::lstat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+        return false;
+
     for (int n = 1;; ++n)
     {
         const auto place = setAsidePlace (file, n);
@@ -551,7 +693,7 @@ bool moveAside (const juce::File& file, const juce::MemoryBlock& judged)
     }
 }
 
-juce::Result keepCopyAside (const juce::File& file, const juce::MemoryBlock& bytes)
+juce::Result keepCopyAside (const juce::File& file, const juce::MemoryBlock& bytes, int permissions)
 {
     if (bytes.isEmpty())
         return juce::Result::fail ("its bytes could not be read");
@@ -571,7 +713,7 @@ juce::Result keepCopyAside (const juce::File& file, const juce::MemoryBlock& byt
         // Written whole under a hidden name of its own, then given the free name.
         const juce::TemporaryFile copy (place, juce::TemporaryFile::useHiddenFile);
 
-        if (auto written = writeNewFile (copy.getFile(), bytes); written.failed())
+        if (auto written = writeNewFile (copy.getFile(), bytes, (mode_t) permissions); written.failed())
             return written;
 
         if (const auto error = renameToFreeName (copy.getFile(), place, true); error != 0)
@@ -622,7 +764,8 @@ juce::Result replaceFileWith (const juce::File& file, const juce::MemoryBlock& b
 
     const juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
 
-    if (auto written = writeNewFile (temporary.getFile(), bytes); written.failed())
+    // The new file takes the permissions of the one it replaces; a first one is made as usual.
+    if (auto written = writeNewFile (temporary.getFile(), bytes, permissionsOf (file)); written.failed())
         return written;
 
     if (::rename (temporary.getFile().getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) != 0)

@@ -115,10 +115,14 @@ void MultiOutSynth::setUpSettingsFile()
     auto onDisk = zazuro::readSettingsFile (settingsPath);
 
     // A file beyond the limits, or one the XML parser would hang or crash on, goes aside at
-    // once. Where it cannot go (a folder this user cannot write), this session starts with no
-    // kits, and its writes fail until the file can be set aside.
-    if (onDisk.state == State::unsafe && zazuro::moveAside (settingsPath, onDisk.bytes))
-        onDisk = {};
+    // once (for a link, the file it leads to, in its own folder). Where it cannot go (a folder
+    // this user cannot write, a file this user may not write), this session starts with no
+    // kits, and its writes fail until the file can be set aside. Anything but a regular file
+    // (a pipe, a folder, a device) is neither read nor moved: no kits either.
+    if (onDisk.state == State::unsafe)
+        if (const auto target = zazuro::writeTargetOf (settingsPath);
+            target.problem == zazuro::WriteTarget::Problem::none && zazuro::moveAside (target.file, onDisk.bytes))
+            onDisk = {};
 
     // The store reads and writes the file itself, once, from its bytes: the framework's
     // properties object holds the values in memory, and is pointed at a place where no file
@@ -135,8 +139,7 @@ void MultiOutSynth::setUpSettingsFile()
         adoptValues (appProperties, onDisk.values);
         delayedSettingsWrite.follow (userSettings());
 
-        if (! settingsPath.existsAsFile())
-            settingsPath.create();
+        zazuro::createIfNothingThere (settingsPath);
     }
 }
 
@@ -180,6 +183,7 @@ void MultiOutSynth::reloadUserSettings()
         case State::empty:
         case State::unloadable:
         case State::unreadable:
+        case State::notAFile:
             // One that cannot be read just now (mid-way through an edit by hand) is left as it
             // is, and reads as no change: this instance goes on with what it knows.
             break;
@@ -196,9 +200,26 @@ juce::Result writeFailure (const juce::String& what, const juce::String& advice)
 }
 
 const juce::String fixTheDisk = "Free some space on the disk, or make the folder writable, and try again.";
+
+/** Why the kit file cannot be written where it is (see writeTargetOf), for the user. */
+juce::Result targetFailure (const juce::String& fileName, const zazuro::WriteTarget& target)
+{
+    using Problem = zazuro::WriteTarget::Problem;
+    const auto shown = target.file.getFullPathName() == fileName ? fileName : fileName + " (a link to " + target.file.getFullPathName() + ")";
+
+    if (target.problem == Problem::notAFile)
+        return writeFailure ("The kit file " + shown + " is " + target.reason + ", not a file, so Zazuro72 neither reads nor writes it.",
+                             "Move it out of the way (or make the link lead to a file), and try again.");
+
+    if (target.problem == Problem::notWritable)
+        return writeFailure ("The kit file " + shown + " could not be written (" + target.reason + ").",
+                             "Give your user write permission on it, and try again.");
+
+    return writeFailure ("The kit file " + shown + " could not be written (" + target.reason + ").", fixTheDisk);
+}
 } // namespace
 
-juce::Result MultiOutSynth::writeUserSettings()
+juce::Result MultiOutSynth::writeUserSettings (StoreWrite change)
 {
     const auto fileName = settingsPath.getFullPathName();
     const zazuro::SettingsFileTurn turn (*settingsLock);
@@ -217,37 +238,49 @@ juce::Result MultiOutSynth::writeUserSettings()
         return writeFailure ("The kit file " + fileName + " was not written: with this change it would hold more than Zazuro72 reads back "
                              "(at most " + juce::String (zazuro::settingsLimits::maxKeys) + " entries, and no more names and text than "
                              "ten kits of the longest names take), so it would be set aside at the next start.",
-                             "Delete a kit, or remove the entries of the file that are not kits, and try again.");
+                             change == StoreWrite::save ? "Delete a kit, or remove the entries of the file that are not kits, and try again."
+                                                        : "Remove the entries of the file that are not kits, and try again.");
 
-    const auto onDisk = zazuro::readSettingsFile (settingsPath);
+    // Where the write lands, resolved once: a link is written through, to the file it leads
+    // to. Nothing is touched when that is no regular file, or one this user may not write.
+    const auto target = zazuro::writeTargetOf (settingsPath);
+
+    if (target.problem != zazuro::WriteTarget::Problem::none)
+        return targetFailure (fileName, target);
+
+    const auto onDisk = zazuro::readSettingsFile (target.file);
+
+    if (onDisk.state == zazuro::SettingsOnDisk::State::notAFile)   // put there meanwhile
+        return targetFailure (fileName, { target.file, zazuro::WriteTarget::Problem::notAFile, onDisk.kind });
 
     // A file that did not load in full is never written over before its bytes are kept
-    // aside: one beyond the limits or unsafe to read is moved aside whole, any other copied.
-    // When that cannot be done, nothing is written, and the change stays pending.
+    // aside: one beyond the limits or unsafe to read is moved aside whole, any other copied,
+    // beside the path the user knows, with its permissions. When that cannot be done, nothing
+    // is written, and the change stays pending.
     if (onDisk.state == zazuro::SettingsOnDisk::State::unsafe)
     {
-        if (! zazuro::moveAside (settingsPath, onDisk.bytes))
+        if (! zazuro::moveAside (target.file, onDisk.bytes))
             return writeFailure ("The kit file " + fileName + " could not be read, and it could not be moved aside, so it was not written over.",
                                  fixTheDisk);
     }
     else if (onDisk.holdsDataThatDidNotLoad())
     {
-        if (auto kept = zazuro::keepCopyAside (settingsPath, onDisk.bytes); kept.failed())
+        if (auto kept = zazuro::keepCopyAside (settingsPath, onDisk.bytes, onDisk.permissions); kept.failed())
             return writeFailure ("The kit file " + fileName + " could not be read in full, and a copy of it could not be kept beside it ("
                                  + kept.getErrorMessage() + "), so it was not written over.",
                                  fixTheDisk);
     }
 
-    if (const auto written = zazuro::replaceFileWith (settingsPath, document); written.failed())
+    if (const auto written = zazuro::replaceFileWith (target.file, document); written.failed())
         return writeFailure ("The kit file " + fileName + " could not be written (" + written.getErrorMessage() + ").", fixTheDisk);
 
     settings.setNeedsToBeSaved (false);
     return juce::Result::ok();
 }
 
-juce::Result MultiOutSynth::writeUserSettingsNow()
+juce::Result MultiOutSynth::writeUserSettingsNow (StoreWrite change)
 {
-    return userSettings().needsToBeSaved() ? writeUserSettings() : juce::Result::ok();
+    return userSettings().needsToBeSaved() ? writeUserSettings (change) : juce::Result::ok();
 }
 
 MultiOutSynth::StoredKits MultiOutSynth::storedKitsInMemory()
@@ -279,9 +312,9 @@ bool MultiOutSynth::readStoredKitsInTurn (const zazuro::SettingsFileTurn& turn, 
     return true;
 }
 
-bool MultiOutSynth::writeStoreChange (zazuro::SettingsFileTurn& turn, const StoredKits& before, const juce::String& failedWhat)
+bool MultiOutSynth::writeStoreChange (zazuro::SettingsFileTurn& turn, const StoredKits& before, const juce::String& failedWhat, StoreWrite change)
 {
-    const auto written = writeUserSettingsNow();
+    const auto written = writeUserSettingsNow (change);
 
     if (written.wasOk())
         return true;
@@ -349,8 +382,19 @@ bool MultiOutSynth::saveUserKit()
     auto& settings = userSettings();
     const auto slot = storedKitCount (settings);
 
+    // Refused, and told: a full list (a count beyond ten lists ten), or a count below zero,
+    // with which the file lists no kit although it may hold some that a save would write over.
     if (slot < 0 || slot >= numSlots)
+    {
+        turn.release();
+        showAlert (failedWhat, slot >= numSlots
+                                   ? "The kit list holds ten kits, the most it can hold.\n\nNothing was changed. Delete a kit, then click \"Save\" again."
+                                   : "The kit file " + settingsPath.getFullPathName() + " gives the number of stored kits (\"popnum\") as "
+                                         + juce::String (slot) + ", which no kit list has, so it lists no kit, and a new one could be "
+                                         "written over a kit it holds.\n\nNothing was changed. Set \"popnum\" in the file to the number of "
+                                         "kits it holds (0 for none), or move the file away to start a new list, then click \"Save\" again.");
         return false;
+    }
 
     const juce::ScopedLock lock (kitLock);
     showStagedKit();
@@ -371,7 +415,7 @@ bool MultiOutSynth::saveUserKit()
 
     writeSlots (settings, userKitSampleNames, userKitNotes);
     writeKitNames (settings, userKitNames);
-    return writeStoreChange (turn, before, failedWhat);
+    return writeStoreChange (turn, before, failedWhat, StoreWrite::save);
 }
 
 bool MultiOutSynth::deleteUserKit (int menuId)
@@ -423,7 +467,7 @@ bool MultiOutSynth::deleteUserKit (int menuId)
     writeKitNames (settings, userKitNames);
     writeSlots (settings, userKitSampleNames, userKitNotes);
     settings.setValue (zazuro::storeKeys::kitCount, count - 1);
-    return writeStoreChange (turn, before, failedWhat);
+    return writeStoreChange (turn, before, failedWhat, StoreWrite::remove);
 }
 
 bool MultiOutSynth::loadUserKit (int menuId)

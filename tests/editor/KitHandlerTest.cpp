@@ -318,6 +318,7 @@ TEST_F (KitColumn, SaveStoresTheCurrentKitInTheNextSlotUnlessTenAreStored)
         MultiOutSynth engine;
         Editor editor (engine);
         MenuAnswers menus (engine);
+        Alerts alerts (engine);
 
         // The kit as the user changed it: track 3 on the bass drum, track 4 on note 36.
         click (engine.drumPads[2]);
@@ -334,14 +335,18 @@ TEST_F (KitColumn, SaveStoresTheCurrentKitInTheNextSlotUnlessTenAreStored)
 
         if (stored == 10)
         {
-            // Nothing written; the entry stays open with the name, to try again after a delete.
+            // Nothing written, and the user told what to do; the entry stays open with the
+            // name, to try again after a delete.
             EXPECT_EQ (file, earlier);
+            ASSERT_EQ (alerts.shown.size(), 1u);
+            EXPECT_TRUE (alerts.shown[0].contains ("Delete a kit")) << alerts.shown[0];
             EXPECT_EQ (visibleInColumn (editor), shownBy (Set::nameEntry));
             EXPECT_EQ (engine.kitNameEditor.getText(), " My kit ");
             continue;
         }
 
         EXPECT_EQ (visibleInColumn (editor), shownBy (Set::normal));
+        EXPECT_TRUE (alerts.shown.empty());
         EXPECT_EQ (file.size(), 411u);
         EXPECT_EQ (file["popnum"], juce::String (stored + 1));
 

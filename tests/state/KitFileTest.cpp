@@ -8,11 +8,21 @@
 #include "support/CraftedKitFiles.h"
 
 #include <algorithm>
+#include <chrono>
+#include <climits>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <functional>
 #include <atomic>
 #include <optional>
 #include <thread>
+
+#include <grp.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/un.h>
 
 using namespace zazuro::test;
 
@@ -132,6 +142,15 @@ std::string compressedBinaryOf (const Settings& values, const std::string& after
 
     return std::string (static_cast<const char*> (out.getData()), out.getDataSize()) + after;
 }
+
+/** A change of the stored kits, the words that say it was refused, and whether deleting a
+    kit is advice that fits it. */
+struct KitChangeAdvice
+{
+    bool (*make) (MultiOutSynth&);
+    const char* refused;
+    bool mayAdviseADelete;
+};
 
 /** A settings file as the engine writes these values. */
 std::string storeFileOf (const juce::StringPairArray& values)
@@ -645,13 +664,15 @@ TEST_F (KitFiles, AFileAnotherInstanceIsWritingIsNeverTakenForADamagedOne)
 
 /** Starts this test program again, as another instance of the engine sharing this one's
     home folder, running only the (disabled) test KitFileProcess.<test>. */
-static bool startAnotherInstance (juce::ChildProcess& process, const char* test)
+static bool startAnotherInstance (juce::ChildProcess& process, const char* test,
+                                  const juce::String& home = juce::SystemStats::getEnvironmentVariable ("HOME", {}),
+                                  int streamFlags = 0)
 {
     const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
-    setenv ("ZAZURO_TEST_SHARED_HOME", juce::SystemStats::getEnvironmentVariable ("HOME", {}).toRawUTF8(), 1);
+    setenv ("ZAZURO_TEST_SHARED_HOME", home.toRawUTF8(), 1);
     return process.start (juce::StringArray { self, "--gtest_also_run_disabled_tests",
                                               juce::String ("--gtest_filter=KitFileProcess.") + test },
-                          0);
+                          streamFlags);
 }
 
 // Run only as a second process, by the test after it: saves one kit named by the environment,
@@ -892,6 +913,42 @@ TEST_F (KitFiles, ASaveIsWrittenOnlyWhenItsFileReadsBackInFullAndARefusedOneTouc
     }
 }
 
+TEST_F (KitFiles, ASaveOrDeleteRefusedForTheFileItWouldWriteGivesAdviceThatFitsIt)
+{
+    // Three kits and 590 keys the store does not use: the 411 keys a Save or Delete writes
+    // would take the file past the 1000 entries it may hold.
+    auto values = inStoreOrder (3);
+    values.addArray (unusedKeys (590, "x"));
+    const auto bytes = storeFileOf (values);
+    writeSettingsBytes (bytes);
+
+    const struct { const char* what; const KitChangeAdvice advice; } changes[] {
+        { "Save", { [] (MultiOutSynth& e) { return saveAs (e, "Fresh"); }, "was not saved", true } },
+        { "Delete", { [] (MultiOutSynth& e) { return e.deleteUserKit (2); }, "was not deleted", false } },
+    };
+
+    MultiOutSynth engine;
+    Alerts alerts (engine);
+
+    for (const auto& c : changes)
+    {
+        SCOPED_TRACE (c.what);
+        alerts.shown.clear();
+        ASSERT_EQ (listedKits (engine), (std::vector<juce::String> { "Kit 1", "Kit 2", "Kit 3" }));
+        engine.retrieveKit();
+        EXPECT_FALSE (c.advice.make (engine));
+        EXPECT_EQ (liveFile(), blockOf (bytes));
+
+        // Why, and what to do: a Delete is not what a refused Delete can be advised.
+        ASSERT_EQ (alerts.shown.size(), 1u);
+        const auto& message = alerts.shown[0];
+        EXPECT_TRUE (message.contains (c.advice.refused)) << message;
+        EXPECT_TRUE (message.contains ("remove the entries of the file that are not kits")
+                     || message.contains ("Remove the entries of the file that are not kits")) << message;
+        EXPECT_EQ (message.contains ("Delete a kit"), c.advice.mayAdviseADelete) << message;
+    }
+}
+
 TEST_F (KitFiles, AReferenceToALoneSurrogateIsReadAsAReplacementCharacterAndTheFileIsKeptAside)
 {
     // The framework's parser takes "&#xD800;" as it stands, and its writer writes it back as
@@ -1027,4 +1084,402 @@ TEST_F (KitFiles, AWriteNoUserAskedForNeverWritesAFileThatWouldNotReadBack)
         EXPECT_EQ (liveFile(), before);
         EXPECT_TRUE (setAsideFiles().empty());
     }
+}
+
+//==============================================================================
+// The kit file as a user's own tools leave it: a link into a dotfiles folder, a private or
+// read-only file, or something that is no file at all.
+
+namespace
+{
+/** The permission bits of what is at the path, a link followed. */
+mode_t permissionsOf (const juce::File& file)
+{
+    struct stat info {};
+    return ::stat (file.getFullPathName().toRawUTF8(), &info) == 0 ? info.st_mode & 0777 : 0;
+}
+
+/** The type of what is at the path itself, a link not followed. */
+mode_t typeAt (const juce::File& file)
+{
+    struct stat info {};
+    return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0 ? info.st_mode & S_IFMT : 0;
+}
+
+juce::String linkDestination (const juce::File& file)
+{
+    char destination[PATH_MAX] {};
+    const auto length = ::readlink (file.getFullPathName().toRawUTF8(), destination, sizeof (destination) - 1);
+    return length < 0 ? juce::String() : juce::String::fromUTF8 (destination, (int) length);
+}
+
+/** The names of the kits a settings file holds, read straight from it with the framework's
+    parser. */
+std::vector<juce::String> kitNamesIn (const juce::File& file)
+{
+    std::vector<juce::String> names;
+    Settings values;
+
+    if (auto xml = juce::parseXML (file))
+        for (auto* e : xml->getChildWithTagNameIterator ("VALUE"))
+            values[e->getStringAttribute ("name")] = e->getStringAttribute ("val");
+
+    for (int k = 0; k < values["popnum"].getIntValue(); ++k)
+        names.push_back (values["kitname" + juce::String (k)]);
+
+    return names;
+}
+
+/** A folder of the user's own outside the settings folder, where dotfiles are kept. */
+juce::File dotfilesFolder()
+{
+    return juce::File ("~/dotfiles");
+}
+
+/** Puts the kit file's bytes at `real` with these permissions and, when it is not the
+    settings file's own path, a link to it there. */
+void placeKitFile (const juce::File& real, const std::string& bytes, mode_t permissions)
+{
+    ASSERT_TRUE (real.getParentDirectory().createDirectory());
+    ASSERT_TRUE (real.replaceWithData (bytes.data(), bytes.size()));
+    ASSERT_EQ (::chmod (real.getFullPathName().toRawUTF8(), permissions), 0);
+
+    if (real != settingsFile())
+    {
+        ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory());
+        ASSERT_EQ (::symlink (real.getFullPathName().toRawUTF8(), settingsFile().getFullPathName().toRawUTF8()), 0);
+    }
+}
+
+/** A Save of a new kit and a Delete of the second, and the kits either leaves of three. */
+struct KitChange
+{
+    const char* what;
+    bool (*make) (MultiOutSynth&);
+    std::vector<juce::String> listedAfter;
+};
+
+const KitChange kitChanges[] {
+    { "Save", [] (MultiOutSynth& e) { return saveAs (e, "Fresh"); }, { "Kit 1", "Kit 2", "Kit 3", "Fresh" } },
+    { "Delete", [] (MultiOutSynth& e) { return e.deleteUserKit (2); }, { "Kit 1", "Kit 3" } },
+};
+
+const std::vector<juce::String> threeKits { "Kit 1", "Kit 2", "Kit 3" };
+
+/** Three kits in the engine's own form, and the same with a key given twice, which reads in
+    full but for that: a file that did not load in full, kept aside before a write. */
+std::string threeKitsFile (bool editedByHand)
+{
+    const auto document = zazuro::settingsDocument (inStoreOrder (3));
+    auto text = juce::String::fromUTF8 (static_cast<const char*> (document.getData()), (int) document.getSize());
+
+    if (editedByHand)
+        text = text.replace ("</PROPERTIES>", "  <VALUE name=\"kitname0\" val=\"Kit 1\"/>\n</PROPERTIES>");
+
+    return text.toStdString();
+}
+} // namespace
+
+TEST_F (KitFiles, ALinkIsWrittenThroughAndEveryFileKeepsThePermissionsOfTheOneItReplacesOrCopies)
+{
+    const auto linked = dotfilesFolder().getChildFile ("Zazuro72T.settings");
+    const struct { const char* what; bool link; mode_t permissions; bool editedByHand; } cases[] {
+        { "a link into another folder", true, 0644, false },
+        { "a private file", false, 0600, false },
+        { "a private file edited by hand", false, 0600, true },
+        { "a link to a private file edited by hand", true, 0640, true },
+    };
+
+    for (const auto& c : cases)
+        for (const auto& change : kitChanges)
+        {
+            SCOPED_TRACE (std::string (c.what) + ", " + change.what);
+            forgetSettings();
+            dotfilesFolder().deleteRecursively();
+            const auto real = c.link ? linked : settingsFile();
+            const auto bytes = threeKitsFile (c.editedByHand);
+            placeKitFile (real, bytes, c.permissions);
+            ASSERT_EQ (zazuro::readSettingsFile (settingsFile()).state,
+                       c.editedByHand ? zazuro::SettingsOnDisk::State::partial : zazuro::SettingsOnDisk::State::loaded);
+
+            {
+                MultiOutSynth engine;
+                Alerts alerts (engine);
+                ASSERT_EQ (listedKits (engine), threeKits);
+                engine.retrieveKit();
+                EXPECT_TRUE (change.make (engine));
+                EXPECT_TRUE (alerts.shown.empty()) << alerts.shown[0];
+            }
+
+            // The change is in the file the user keeps, which keeps its permissions; a link
+            // stays the same link.
+            EXPECT_EQ (kitNamesIn (real), change.listedAfter);
+            EXPECT_EQ (typeAt (real), (mode_t) S_IFREG);
+            EXPECT_EQ (permissionsOf (real), c.permissions);
+
+            if (c.link)
+            {
+                EXPECT_EQ (typeAt (settingsFile()), (mode_t) S_IFLNK);
+                EXPECT_EQ (linkDestination (settingsFile()), real.getFullPathName());
+                EXPECT_EQ (dotfilesFolder().getNumberOfChildFiles (juce::File::findFiles), 1);   // nothing left beside it
+            }
+
+            // A file that did not load in full is copied, with its permissions, beside the
+            // path the user knows.
+            const auto aside = settingsFile().getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.damaged");
+            ASSERT_EQ (aside.size(), c.editedByHand ? 1 : 0);
+
+            if (c.editedByHand)
+            {
+                EXPECT_EQ (setAsideFiles(), std::vector<juce::MemoryBlock> { blockOf (bytes) });
+                EXPECT_EQ (permissionsOf (aside[0]), c.permissions);
+            }
+        }
+
+    dotfilesFolder().deleteRecursively();
+}
+
+namespace
+{
+/** As an ordinary user: a kit file that user may not write (read-only, or a link to a
+    read-only file in a read-only folder) lists its kits as ever, but a Save or Delete changes
+    nothing on disk and says why, in the system's words. */
+void checkAKitFileThisUserMayNotWriteIsRefused()
+{
+    ASSERT_NE (geteuid(), 0u) << "root may write any file";
+    const auto linked = dotfilesFolder().getChildFile ("Zazuro72T.settings");
+
+    for (const bool link : { false, true })
+        for (const auto& change : kitChanges)
+        {
+            SCOPED_TRACE (std::string (link ? "a link to a read-only file in a read-only folder" : "a read-only file") + ", " + change.what);
+            forgetSettings();
+            dotfilesFolder().setReadOnly (false, true);
+            dotfilesFolder().deleteRecursively();
+            const auto real = link ? linked : settingsFile();
+            const auto bytes = threeKitsFile (false);
+            placeKitFile (real, bytes, 0444);
+
+            if (link)
+                ASSERT_EQ (::chmod (dotfilesFolder().getFullPathName().toRawUTF8(), 0555), 0);
+
+            MultiOutSynth engine;
+            Alerts alerts (engine);
+            EXPECT_EQ (listedKits (engine), threeKits);
+            engine.retrieveKit();
+            EXPECT_FALSE (change.make (engine));
+
+            ASSERT_EQ (alerts.shown.size(), 1u);
+            EXPECT_TRUE (alerts.shown[0].contains ("Permission denied")) << alerts.shown[0];
+            EXPECT_TRUE (alerts.shown[0].contains (settingsFile().getFullPathName())) << alerts.shown[0];
+            EXPECT_EQ (listedKits (engine), threeKits);
+
+            juce::MemoryBlock after;
+            real.loadFileAsData (after);
+            EXPECT_EQ (after, blockOf (bytes));
+            EXPECT_EQ (permissionsOf (real), (mode_t) 0444);
+            EXPECT_EQ (typeAt (settingsFile()), link ? (mode_t) S_IFLNK : (mode_t) S_IFREG);
+            EXPECT_TRUE (setAsideFiles().empty());
+        }
+
+    dotfilesFolder().setReadOnly (false, true);
+    dotfilesFolder().deleteRecursively();
+}
+} // namespace
+
+// Run only as a second process, by the test after it, in a home folder of its own that it may
+// use: becomes the ordinary user "nobody", whose permissions the system checks, and checks.
+TEST (KitFileProcess, DISABLED_RefusesAKitFileItMayNotWriteAsAnOrdinaryUser)
+{
+    constexpr uid_t nobody = 65534;
+
+    if (::setgroups (0, nullptr) != 0 || ::setgid (nobody) != 0 || ::setuid (nobody) != 0)
+        GTEST_SKIP() << "cannot become the ordinary user nobody: " << std::strerror (errno);
+
+    checkAKitFileThisUserMayNotWriteIsRefused();
+}
+
+TEST_F (KitFiles, AKitFileThisUserMayNotWriteIsNotWrittenAndTheUserIsToldWhy)
+{
+    if (geteuid() != 0)
+    {
+        checkAKitFileThisUserMayNotWriteIsRefused();
+        return;
+    }
+
+    // Root writes any file whatever its permissions: the check runs as an ordinary user, in
+    // another process, in a home folder handed over to that user.
+    char home[] = "/tmp/zazuro-test-nobody-XXXXXX";
+    ASSERT_NE (mkdtemp (home), nullptr);
+
+    if (::chown (home, 65534, 65534) != 0)
+    {
+        juce::File (home).deleteRecursively();
+        GTEST_SKIP() << "cannot hand a folder to the ordinary user nobody: " << std::strerror (errno);
+    }
+
+    juce::ChildProcess process;
+    ASSERT_TRUE (startAnotherInstance (process, "DISABLED_RefusesAKitFileItMayNotWriteAsAnOrdinaryUser", home,
+                                       juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    const auto output = process.readAllProcessOutput();
+    const auto exitCode = process.getExitCode();
+    unsetenv ("ZAZURO_TEST_SHARED_HOME");
+    juce::File (home).setReadOnly (false, true);
+    juce::File (home).deleteRecursively();
+
+    if (output.contains ("[  SKIPPED ]"))
+        GTEST_SKIP() << output.fromFirstOccurrenceOf ("Skipped", false, false).upToFirstOccurrenceOf ("\n[", false, false).trim();
+
+    EXPECT_EQ (exitCode, 0u) << output;
+    EXPECT_TRUE (output.contains ("[  PASSED  ] 1 test")) << output;
+}
+
+namespace
+{
+/** Plays a writer to the pipe at the path once the test has not finished with it for 10 s:
+    a reader that waits on the pipe is set free, so that the test fails rather than hangs. */
+class PipeWatchdog
+{
+public:
+    explicit PipeWatchdog (const juce::File& pipe) : path (pipe.getFullPathName().toStdString()) {}
+
+    ~PipeWatchdog()
+    {
+        done = true;
+        thread.join();
+    }
+
+    bool fired() const { return hasFired; }
+
+private:
+    void run()
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+
+        for (; ! done; std::this_thread::sleep_for (std::chrono::milliseconds (5)))
+        {
+            if (std::chrono::steady_clock::now() < deadline)
+                continue;
+
+            hasFired = true;
+
+            if (const int fd = ::open (path.c_str(), O_WRONLY | O_NONBLOCK); fd >= 0)
+                ::close (fd);
+        }
+    }
+
+    std::string path;
+    std::atomic<bool> done { false }, hasFired { false };
+    std::thread thread { [this] { run(); } };   // last: starts once the members above exist
+};
+} // namespace
+
+TEST_F (KitFiles, SomethingOtherThanAFileAtTheKitPathIsNeverOpenedAndASaveSaysWhatItIs)
+{
+    const auto elsewhere = dotfilesFolder().getChildFile ("Zazuro72T.settings");
+    const auto makeFifo = [] (const juce::File& at) { return ::mkfifo (at.getFullPathName().toRawUTF8(), 0644) == 0; };
+    const auto makeFolder = [] (const juce::File& at) { return at.createDirectory().wasOk(); };
+    const auto makeSocket = [] (const juce::File& at)
+    {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        at.getFullPathName().copyToUTF8 (address.sun_path, sizeof (address.sun_path));
+        const int fd = ::socket (AF_UNIX, SOCK_STREAM, 0);
+        const bool made = fd >= 0 && ::bind (fd, reinterpret_cast<sockaddr*> (&address), sizeof (address)) == 0;
+        ::close (fd);
+        return made;
+    };
+    const auto makeNullDevice = [] (const juce::File& at)   // only root may make a device node
+    {
+        return ::mknod (at.getFullPathName().toRawUTF8(), S_IFCHR | 0666, makedev (1, 3)) == 0;
+    };
+
+    const struct { const char* what; std::function<bool (const juce::File&)> make; bool link; const char* told; } cases[] {
+        { "a named pipe", makeFifo, false, "a named pipe" },
+        { "a folder", makeFolder, false, "a folder" },
+        { "a socket", makeSocket, false, "a socket" },
+        { "the device /dev/null", makeNullDevice, false, "a device" },
+        { "a link to a named pipe", makeFifo, true, "a named pipe" },
+        { "a link to a folder", makeFolder, true, "a folder" },
+        { "a link to /dev/null", [] (const juce::File&) { return true; }, true, "a device" },
+    };
+
+    // The framework's deletion passes over a socket: the folders are cleared without it.
+    const auto clearFolders = []
+    {
+        for (const auto& folder : { settingsFile().getParentDirectory(), dotfilesFolder() })
+            std::filesystem::remove_all (folder.getFullPathName().toStdString());
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        clearFolders();
+        ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory());
+        ASSERT_TRUE (dotfilesFolder().createDirectory());
+        const bool toNullDevice = std::string (c.what) == "a link to /dev/null";
+        const auto real = toNullDevice ? juce::File ("/dev/null") : c.link ? elsewhere : settingsFile();
+
+        // A device node needs a privilege that not every machine gives, root or not: the
+        // link to /dev/null stands for it there.
+        if (! c.make (real))
+        {
+            EXPECT_EQ (std::string (c.what), "the device /dev/null") << "cannot make it: " << std::strerror (errno);
+            continue;
+        }
+
+        if (c.link)
+            ASSERT_EQ (::symlink (real.getFullPathName().toRawUTF8(), settingsFile().getFullPathName().toRawUTF8()), 0) << std::strerror (errno);
+
+        const auto typeThere = typeAt (settingsFile());
+
+        // Built on a thread of its own, as a host may, while the message thread (which it
+        // needs) runs; the watchdog keeps an engine that waits on a pipe from hanging the test.
+        const PipeWatchdog watchdog (real);
+        using Clock = std::chrono::steady_clock;
+        const auto millisecondsSince = [] (Clock::time_point start)
+        {
+            return std::chrono::duration_cast<std::chrono::milliseconds> (Clock::now() - start).count();
+        };
+        std::unique_ptr<MultiOutSynth> engine;
+        std::atomic<bool> built { false };
+        juce::int64 buildMs = 0;
+        std::thread builder ([&]
+        {
+            const auto start = Clock::now();
+            engine = std::make_unique<MultiOutSynth>();
+            buildMs = millisecondsSince (start);
+            built = true;
+        });
+
+        while (! built)
+            pumpMessagesUntil ([&] { return built.load(); }, 50);
+
+        builder.join();
+        ASSERT_TRUE (built);
+
+        {
+            Alerts alerts (*engine);
+            EXPECT_TRUE (listedKits (*engine).empty());
+            EXPECT_FALSE (saveAs (*engine, "Fresh"));
+            ASSERT_EQ (alerts.shown.size(), 1u);
+            EXPECT_TRUE (alerts.shown[0].contains (c.told)) << alerts.shown[0];
+            EXPECT_TRUE (alerts.shown[0].contains (settingsFile().getFullPathName())) << alerts.shown[0];
+        }
+
+        const auto destroyStart = Clock::now();
+        engine.reset();
+        EXPECT_LT (buildMs + millisecondsSince (destroyStart), 1000) << "built in " << buildMs << " ms";
+
+        // Left as it was: never moved, replaced or written over, and nothing made beside it.
+        EXPECT_EQ (typeAt (settingsFile()), typeThere);
+        EXPECT_EQ (settingsFile().getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+
+        if (c.link)
+            EXPECT_EQ (linkDestination (settingsFile()), real.getFullPathName());
+
+        EXPECT_FALSE (watchdog.fired()) << "the engine waited on what is at the kit file's place";
+    }
+
+    clearFolders();
 }

@@ -126,12 +126,14 @@ TEST_F (UserKits, ASaveIntoAnEmptyStoreWritesEveryKeyInOrderWithEmptySlots)
     EXPECT_EQ (listedKits (engine), (std::vector<juce::String> { "" }));
 }
 
-TEST_F (UserKits, ASaveWithNoFreeSlotFailsAndWritesNothing)
+TEST_F (UserKits, ASaveWithNoFreeSlotFailsWritesNothingAndSaysWhatToDo)
 {
-    const struct { const char* what; Settings file; } cases[] {
-        { "ten kits stored", storedKits (10) },
-        { "popnum 12", storedKits (10, "12") },
-        { "popnum negative", storedKits (2, "-1") },
+    // Ten kits: delete one. A count below zero lists no kit although the file may hold some,
+    // which a save into slot 0 would write over: the count is to be mended by hand.
+    const struct { const char* what; Settings file; std::vector<const char*> told; } cases[] {
+        { "ten kits stored", storedKits (10), { "ten kits", "Delete a kit" } },
+        { "popnum 12", storedKits (10, "12"), { "ten kits", "Delete a kit" } },
+        { "popnum negative", storedKits (2, "-1"), { "\"popnum\"", "-1", "Set \"popnum\"" } },
     };
 
     for (const auto& c : cases)
@@ -140,10 +142,17 @@ TEST_F (UserKits, ASaveWithNoFreeSlotFailsAndWritesNothing)
         writeSettings (c.file);
         const auto before = settingsFile().loadFileAsString();
         MultiOutSynth engine;
+        Alerts alerts (engine);
 
         EXPECT_FALSE (saveAs (engine, "One too many"));
         EXPECT_EQ (settingsFile().loadFileAsString(), before);
         EXPECT_FALSE (engine.appProperties.getUserSettings()->needsToBeSaved());
+
+        ASSERT_EQ (alerts.shown.size(), 1u);
+        EXPECT_TRUE (alerts.shown[0].startsWith ("The kit \"One too many\" was not saved")) << alerts.shown[0];
+
+        for (const auto* words : c.told)
+            EXPECT_TRUE (alerts.shown[0].contains (words)) << alerts.shown[0];
     }
 }
 
@@ -151,11 +160,14 @@ TEST_F (UserKits, NineKitsStoredTakeATenthInSlotNine)
 {
     writeSettings (storedKits (9));
     MultiOutSynth engine;
+    Alerts alerts (engine);
 
     ASSERT_TRUE (saveAs (engine, "Zehn"));
     EXPECT_EQ (settingsOnDisk().at ("popnum"), "10");
     EXPECT_EQ (settingsOnDisk().at ("kitname9"), "Zehn");
+    EXPECT_TRUE (alerts.shown.empty());
     EXPECT_FALSE (saveAs (engine, "Elf"));
+    EXPECT_EQ (alerts.shown.size(), 1u);
 }
 
 TEST_F (UserKits, DeletingAKitMovesTheLaterOnesDownAndEmptiesTheLastSlot)
