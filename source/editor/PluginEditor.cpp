@@ -13,6 +13,14 @@ NewProject2AudioProcessorEditor::NewProject2AudioProcessorEditor (MultiOutSynth&
     // Runs resized() once: every component has its place before it is bound or shown.
     setSize (editorWidth, editorHeight);
 
+    // When a control that holds the keyboard focus hides (a kit button after its click), the
+    // framework offers the focus to this editor, which keeps it: otherwise it would pass it on
+    // to its first control that takes the focus, the track's sample button, and Return or
+    // Space would open a menu the user never picked. A click on the picture leaves the focus
+    // where it was, as it always has.
+    setWantsKeyboardFocus (true);
+    setMouseClickGrabsKeyboardFocus (false);
+
     params->attachControls (levelSlider ZAZURO_EDITOR_TRACK_CONTROLS);
 
     // Each step adds its components in front of the earlier ones: the captions lie under the

@@ -1,6 +1,7 @@
 // The editor in a real window: presses made by the X server reach the pads through the
 // window's peer. Runs only on the virtual display that run_under_xvfb.sh provides.
 #include "editor/EditorTestSupport.h"
+#include "state/StateTestSupport.h"
 
 #include <algorithm>
 #include <functional>
@@ -168,4 +169,126 @@ TEST (EditorWindow, SaveKitOpensTheNameFieldReadyForTyping)
     EXPECT_TRUE (pumpMessagesUntil ([&] { return engine.kitNameEditor.hasKeyboardFocus (false); }, 3000));
 
     editor.removeFromDesktop();
+}
+
+namespace
+{
+/** Records each key press that reaches the editor itself, one that no control below it used. */
+struct KeysReachingTheEditor : juce::KeyListener
+{
+    explicit KeysReachingTheEditor (Editor& e) : editor (e) { editor.addKeyListener (this); }
+    ~KeysReachingTheEditor() override { editor.removeKeyListener (this); }
+
+    bool keyPressed (const juce::KeyPress& key, juce::Component*) override
+    {
+        keys.push_back (key);
+        return false;
+    }
+
+    Editor& editor;
+    std::vector<juce::KeyPress> keys;
+};
+
+/** The kit the tracks play: each track's sample name and note. */
+std::vector<juce::String> kitOf (MultiOutSynth& engine)
+{
+    std::vector<juce::String> kit;
+
+    for (size_t i = 0; i < engine.sampleNames.size(); ++i)
+        kit.push_back (engine.sampleNames[i] + " " + juce::String (engine.kitNotes[i].load()) + " "
+                       + juce::String (engine.trackNote[i].load()));
+
+    return kit;
+}
+} // namespace
+
+TEST (EditorWindow, AKeyPressedAfterAKitButtonHidesActsOnNoControlTheUserDidNotPick)
+{
+    if (! onVirtualDisplay())
+        GTEST_SKIP() << "needs the virtual display of tests/editor/run_under_xvfb.sh";
+
+    forgetSettings();   // no stored kit: the one saved is the one deleted
+    MultiOutSynth engine;
+    Editor editor (engine);
+    auto* peer = showInWindow (editor);
+    ASSERT_NE (peer, nullptr);
+
+    MenuAnswers menus (engine);
+    Alerts alerts (engine);
+    KeysReachingTheEditor editorKeys (editor);
+    const auto window = juce::String ((juce::uint64) (juce::pointer_sized_uint) peer->getNativeHandle());
+    const auto scale = peer->getPlatformScaleFactor();
+
+    // A press and release of the mouse in the middle of a control, as a person clicks it: the
+    // press gives the control the keyboard focus.
+    const auto clickOn = [&] (juce::Component& control)
+    {
+        const auto centre = (editor.getLocalArea (&control, control.getLocalBounds()).getCentre().toDouble() * scale).roundToInt();
+        return xdotool ({ "mousemove", "--window", window, juce::String (centre.x), juce::String (centre.y), "click", "1" });
+    };
+    const auto waitFor = [] (const std::function<bool()>& condition) { return waitWhileNudgingThePointer (condition, 30000); };
+
+    struct Case
+    {
+        const char* name;
+        std::function<void()> reachAndClick;   // ends once the button clicked is hidden
+    };
+
+    const Case cases[] {
+        { "Save", [&]
+          {
+              ASSERT_TRUE (clickOn (editor.saveKitButton));
+              ASSERT_TRUE (waitFor ([&] { return engine.kitNameEditor.hasKeyboardFocus (false); }));
+              ASSERT_TRUE (xdotool ({ "type", "K" }));
+              ASSERT_TRUE (waitFor ([&] { return engine.kitNameEditor.getText() == "K"; }));
+              ASSERT_TRUE (clickOn (editor.saveButton));
+              ASSERT_TRUE (waitFor ([&] { return ! editor.saveButton.isVisible(); }));
+              ASSERT_EQ (settingsOnDisk()["popnum"], "1") << "the kit was saved";
+          } },
+        { "Cancel", [&]
+          {
+              ASSERT_TRUE (clickOn (editor.saveKitButton));
+              ASSERT_TRUE (waitFor ([&] { return editor.cancelButton.isVisible(); }));
+              ASSERT_TRUE (clickOn (editor.cancelButton));
+              ASSERT_TRUE (waitFor ([&] { return ! editor.cancelButton.isVisible(); }));
+          } },
+        { "Delete?", [&]
+          {
+              menus.pick (1);   // the kit "Save" stored
+              ASSERT_TRUE (clickOn (editor.deleteButton));
+              ASSERT_TRUE (waitFor ([&] { return editor.confirmDeleteButton.isVisible(); }));
+              ASSERT_EQ (settingsOnDisk()["popnum"], "0") << "the kit was deleted";
+              ASSERT_TRUE (clickOn (editor.confirmDeleteButton));
+              ASSERT_TRUE (waitFor ([&] { return ! editor.confirmDeleteButton.isVisible(); }));
+          } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        c.reachAndClick();
+
+        if (HasFatalFailure())
+            break;
+
+        const auto kit = kitOf (engine);
+
+        for (const auto* key : { "Return", "space" })
+        {
+            SCOPED_TRACE (key);
+            const auto keysSeen = editorKeys.keys.size();
+            const auto menusShown = menus.shownItemCounts.size();
+            ASSERT_TRUE (xdotool ({ "key", key }));
+
+            // The key has done all it does once it reached the editor unused, or a menu showed.
+            EXPECT_TRUE (waitFor ([&] { return editorKeys.keys.size() > keysSeen || menus.shownItemCounts.size() > menusShown; }));
+            EXPECT_EQ (menus.shownItemCounts.size(), menusShown) << "a menu opened";
+        }
+
+        EXPECT_EQ (kitOf (engine), kit);
+    }
+
+    EXPECT_TRUE (alerts.shown.empty()) << alerts.shown.front();
+    editor.removeFromDesktop();
+    forgetSettings();
 }
