@@ -33,7 +33,7 @@ zazuro_add_gtest(engine_tests
     tests/engine/InterfaceTest.cpp
     tests/engine/CrossThreadTest.cpp)
 
-# Replaces the global allocation functions, so it is a binary of its own.
+# Replaces the C allocator (or, under a sanitizer, hooks its allocator), so it is a binary of its own.
 zazuro_add_gtest(engine_allocation_tests tests/engine/AllocationTest.cpp)
 
 zazuro_add_gtest(editor_tests

@@ -265,7 +265,7 @@ public:
     const zazuro::TrackMembers<juce::IIRFilter> lowPassLeft { tracks, &zazuro::Track::lowPassLeft };
     const zazuro::TrackMembers<juce::IIRFilter> lowPassRight { tracks, &zazuro::Track::lowPassRight };
     const zazuro::TrackMembers<juce::Reverb> reverbs { tracks, &zazuro::Track::reverb };
-    const zazuro::TrackMembers<juce::Synthesiser> synths { tracks, &zazuro::Track::synth };
+    const zazuro::TrackMembers<zazuro::TrackSynth> synths { tracks, &zazuro::Track::synth };
 
 private:
     /** How one track hears the notes of the current block. */

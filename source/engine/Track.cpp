@@ -70,6 +70,20 @@ int rootNoteFor (int note, int pitch) noexcept
     return (int) juce::jlimit (lowest, highest, (long long) note - pitch);
 }
 
+juce::SynthesiserVoice* TrackSynth::findVoiceToSteal (juce::SynthesiserSound* soundToPlay, int midiChannel,
+                                                      int midiNoteNumber) const
+{
+    // The framework's first choice: the oldest voice that sounds the note asked for.
+    juce::SynthesiserVoice* oldest = nullptr;
+
+    for (auto* voice : voices)
+        if (voice->canPlaySound (soundToPlay) && voice->getCurrentlyPlayingNote() == midiNoteNumber
+            && (oldest == nullptr || voice->wasStartedBefore (*oldest)))
+            oldest = voice;
+
+    return oldest != nullptr ? oldest : juce::Synthesiser::findVoiceToSteal (soundToPlay, midiChannel, midiNoteNumber);
+}
+
 juce::SynthesiserSound::Ptr makeTrackSound (juce::AudioFormatManager& formats, SampleRef recording,
                                             int note, int pitch)
 {

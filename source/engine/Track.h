@@ -9,6 +9,18 @@
 namespace zazuro
 {
 
+/** A track's synthesiser: the framework's, with a voice steal that allocates nothing when the
+    track's voices all sound the note asked for, as they do in play (a track answers to one
+    note). The framework's own choice rebuilds its list of candidates on every steal, freeing
+    and allocating on the audio thread; it is kept for the rare steal from voices still
+    sounding another note (a note change while they ring), and makes the same choice. */
+class TrackSynth : public juce::Synthesiser
+{
+protected:
+    juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound* soundToPlay, int midiChannel,
+                                              int midiNoteNumber) const override;
+};
+
 /** The sound-making parts of one track: its synthesiser and its effect chain. The filters
     and the reverb keep their state from block to block while they run; an effect that starts
     running again after blocks without it starts from silence.
@@ -17,7 +29,7 @@ struct Track
 {
     juce::IIRFilter highPassLeft, highPassRight, lowPassLeft, lowPassRight;
     juce::Reverb reverb;
-    juce::Synthesiser synth;
+    TrackSynth synth;
 
     /** Runs the switched-on effects over the first numSamples frames of the stereo scratch
         buffer, in place: high-pass, then low-pass, then reverb. The reverb takes the shared

@@ -530,33 +530,45 @@ TEST_F (KitColumn, ASaveOrDeleteTheDiskCannotTakeLeavesTheKitsAsTheyWereAndSaysW
 
 TEST_F (KitColumn, ADeleteOfAKitAnotherWindowMovedDeletesNothingAndSaysSoWithTheListAsItIs)
 {
-    writeSettings (storedKits (3));
-    MultiOutSynth engine, other;
-    Editor editor (engine);
-    Alerts alerts (engine);
+    // Names may repeat: two kits "X" differ only in their samples and notes.
+    auto twoOfOneName = storedKits (2);
+    twoOfOneName["kitname0"] = twoOfOneName["kitname1"] = "X";
 
-    // This window lists kits 1 to 3; while its menu is open another deletes kit 1, and then
-    // the user picks kit 2 where this menu shows it.
-    engine.setMenuAnswerer ([&] (juce::PopupMenu&)
+    // This window lists the stored kits; while its menu is open another deletes kit 1, and then
+    // the user picks a kit where this menu shows it, which another kit now stands in.
+    const struct { const char* what; Settings file; int picked; std::vector<juce::String> left; const char* alertStart, *list; } cases[] {
+        { "kits of different names", storedKits (3), 2, { "Kit 2", "Kit 3" }, "The kit \"Kit 2\" was not deleted", "\n1. Kit 2\n2. Kit 3\n" },
+        { "two kits of one name", twoOfOneName, 1, { "X" }, "The kit \"X\" was not deleted", "\n1. X\n" },
+    };
+
+    for (const auto& c : cases)
     {
-        other.retrievePop();
-        other.retrieveKit();
-        EXPECT_TRUE (other.deleteUserKit (1));
-        return 2;
-    });
-    click (editor, "Delete");
-    engine.setMenuAnswerer ({});
+        SCOPED_TRACE (c.what);
+        writeSettings (c.file);
+        MultiOutSynth engine, other;
+        Editor editor (engine);
+        Alerts alerts (engine);
 
-    const std::vector<juce::String> left { "Kit 2", "Kit 3" };
-    EXPECT_EQ (storedNames(), left);
-    EXPECT_EQ (listedKits (engine), left);
-    ASSERT_EQ (alerts.shown.size(), 1u);
-    EXPECT_TRUE (alerts.shown[0].startsWith ("The kit \"Kit 2\" was not deleted")) << alerts.shown[0];
-    EXPECT_TRUE (alerts.shown[0].contains ("changed in another window")) << alerts.shown[0];
-    EXPECT_TRUE (alerts.shown[0].contains ("\n1. Kit 2\n2. Kit 3\n")) << alerts.shown[0];
+        engine.setMenuAnswerer ([&] (juce::PopupMenu&)
+        {
+            other.retrievePop();
+            other.retrieveKit();
+            EXPECT_TRUE (other.deleteUserKit (1));
+            return c.picked;
+        });
+        click (editor, "Delete");
+        engine.setMenuAnswerer ({});
 
-    // The acknowledgement keeps its place, as after any Delete.
-    EXPECT_EQ (visibleInColumn (editor), shownBy (Set::deleteAcknowledgement));
+        EXPECT_EQ (storedNames(), c.left);
+        EXPECT_EQ (listedKits (engine), c.left);
+        ASSERT_EQ (alerts.shown.size(), 1u);
+        EXPECT_TRUE (alerts.shown[0].startsWith (c.alertStart)) << alerts.shown[0];
+        EXPECT_TRUE (alerts.shown[0].contains ("changed in another window")) << alerts.shown[0];
+        EXPECT_TRUE (alerts.shown[0].contains (c.list)) << alerts.shown[0];
+
+        // The acknowledgement keeps its place, as after any Delete.
+        EXPECT_EQ (visibleInColumn (editor), shownBy (Set::deleteAcknowledgement));
+    }
 }
 
 TEST_F (KitColumn, AWindowClosedWhileTheDeleteMenuIsOpenStillDeletesThePickedKit)

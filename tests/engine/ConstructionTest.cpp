@@ -95,14 +95,33 @@ TEST (Construction, CreatesAMissingSettingsFileAndLeavesAnExistingOneAlone)
     EXPECT_EQ (file.loadFileAsString(), before);
 }
 
+namespace
+{
+/** Notes whether the thread that deletes a component holds the message manager's lock as its
+    Component base goes, after every member of the engine has gone. */
+struct DeletionWatch : juce::ComponentListener
+{
+    std::atomic<int> deletions { 0 };
+    std::atomic<bool> lockedWhileDeleted { false };
+
+    void componentBeingDeleted (juce::Component&) override
+    {
+        lockedWhileDeleted = juce::MessageManager::existsAndIsLockedByCurrentThread();
+        ++deletions;
+    }
+};
+} // namespace
+
 TEST (Construction, AHostThreadCanBuildAndDeleteAnEngineWhileTheMessageThreadRuns)
 {
     // Some hosts build and delete plug-ins on a thread of their own. The components post
     // updates to the message thread as they are built and taken down, which must not run on
-    // a half-built or half-deleted engine (the sanitizer build judges that); the message
-    // thread is free again once each is done.
+    // a half-built or half-deleted engine: the host thread holds the message manager's lock
+    // from the start of the destructor until the last base has gone (the sanitizer build
+    // judges the rest); the message thread is free again once each is done.
     std::atomic<int> stage { 0 };   // 1: built, 2: looked at, 3: deleted
     std::atomic<bool> lockedWhenBuilt { true }, lockedWhenDeleted { true };
+    DeletionWatch watch;
     std::unique_ptr<MultiOutSynth> engine;
 
     std::thread host ([&]
@@ -125,6 +144,7 @@ TEST (Construction, AHostThreadCanBuildAndDeleteAnEngineWhileTheMessageThreadRun
     {
         EXPECT_EQ (engine->nameLabels[0].getText(), "Surdo");
         EXPECT_EQ (engine->noteButtons[19].getButtonText(), zazuro::noteName (69));
+        engine->addComponentListener (&watch);
     }
 
     stage = 2;
@@ -133,4 +153,6 @@ TEST (Construction, AHostThreadCanBuildAndDeleteAnEngineWhileTheMessageThreadRun
     host.join();
     EXPECT_FALSE (lockedWhenBuilt);
     EXPECT_FALSE (lockedWhenDeleted);
+    EXPECT_EQ (watch.deletions, 1);
+    EXPECT_TRUE (watch.lockedWhileDeleted);
 }

@@ -1,6 +1,7 @@
 // The fixed tables and menus: note names, sample keys, and the menus as a user walks them.
 #include "engine/Kits.h"
 #include "engine/NoteNames.h"
+#include "state/StateTestSupport.h"
 #include "support/OfflineEngine.h"
 
 #include "BinaryData.h"
@@ -145,6 +146,8 @@ TEST (Menus, NoteMenuOffersDefaultThenTheFortyEightNoteNames)
 
 TEST (Menus, FactoryKitMenuListsSeventeenKitsAndTheUserKitMenuStartsEmpty)
 {
+    // Kits stored by an earlier run are listed only once the user-kit menu is asked for.
+    zazuro::test::writeSettings (zazuro::test::storedKits (3));
     MultiOutSynth engine;
     const auto items = itemsOf (engine.factoryKitMenu);
     ASSERT_EQ (items.size(), 17u);
@@ -160,4 +163,5 @@ TEST (Menus, FactoryKitMenuListsSeventeenKitsAndTheUserKitMenuStartsEmpty)
     }
 
     EXPECT_EQ (engine.userKitMenu.getNumItems(), 0);
+    zazuro::test::forgetSettings();
 }

@@ -5,8 +5,11 @@
 #include "state/StateTestSupport.h"
 #include "support/OfflineEngine.h"
 
+#include "BinaryData.h"
+
 #include <functional>
 #include <limits>
+#include <string>
 
 using namespace zazuro::test;
 
@@ -35,6 +38,56 @@ juce::MemoryBlock makeWav (juce::uint32 sampleRate, juce::uint32 frames)
     for (juce::uint32 i = 0; i < frames; ++i)
         out.writeShort (8000);
     return out.getMemoryBlock();
+}
+/** A mono or multichannel 16-bit PCM WAV file read byte by byte, apart from the framework's
+    reader: its rate, its largest magnitude, and its last frame that is not silent. */
+struct DecodedWav
+{
+    juce::uint32 sampleRate = 0;
+    float peak = 0.0f;
+    int lastAudibleFrame = -1;
+};
+
+DecodedWav decodePcm16Wav (const void* data, int size)
+{
+    const auto* bytes = static_cast<const juce::uint8*> (data);
+    const auto u16 = [&] (int at) { return (juce::uint32) (bytes[at] | bytes[at + 1] << 8); };
+    const auto u32 = [&] (int at) { return u16 (at) | u16 (at + 2) << 16; };
+
+    DecodedWav wav;
+    juce::uint32 channels = 0, bits = 0;
+    EXPECT_EQ (std::string ((const char*) bytes, 4), "RIFF");
+    EXPECT_EQ (std::string ((const char*) bytes + 8, 4), "WAVE");
+
+    for (int at = 12; at + 8 <= size; at += 8 + (int) ((u32 (at + 4) + 1) & ~1u))
+    {
+        const std::string id ((const char*) bytes + at, 4);
+        const auto length = (int) u32 (at + 4);
+
+        if (id == "fmt ")
+        {
+            EXPECT_EQ (u16 (at + 8), 1u);   // PCM
+            channels = u16 (at + 10);
+            wav.sampleRate = u32 (at + 12);
+            bits = u16 (at + 22);
+        }
+        else if (id == "data")
+        {
+            EXPECT_EQ (bits, 16u);
+            const auto frameBytes = 2 * (int) channels;
+
+            for (int frame = 0; frameBytes > 0 && (frame + 1) * frameBytes <= juce::jmin (length, size - at - 8); ++frame)
+                for (int c = 0; c < (int) channels; ++c)
+                {
+                    const auto value = (float) (juce::int16) u16 (at + 8 + frame * frameBytes + 2 * c) / 32768.0f;
+                    wav.peak = juce::jmax (wav.peak, std::abs (value));
+                    if (value != 0.0f)
+                        wav.lastAudibleFrame = frame;
+                }
+        }
+    }
+
+    return wav;
 }
 } // namespace
 
@@ -164,16 +217,48 @@ TEST (TrackSounds, APitchChangeIsBuiltOnTheNextUnmutedNoteOnAndShortensTheHitByS
 
 TEST (TrackSounds, TheCrashRecordingPlaysAtItsOwnPitchOnA44100HzDevice)
 {
-    auto crashLength = [] (double rate)
-    {
-        OfflineEngine offline (rate, 512);
-        const auto out = offline.render ((int) (3.5 * rate), { hit (crashNote, 127) });
-        return lastAudibleSample (out);
-    };
+    // The recording as its own file gives it: 48 kHz, and where it peaks and falls silent.
+    const auto recording = decodePcm16Wav (Images::crash_wav, Images::crash_wavSize);
+    ASSERT_EQ (recording.sampleRate, 48000u);
+    ASSERT_GT (recording.peak, 0.1f);
 
-    // The recording runs at 48 kHz: played at 44.1 kHz it must take the same time, not longer.
-    const double at48k = crashLength (48000.0);
-    EXPECT_NEAR (crashLength (44100.0), at48k * 44100.0 / 48000.0, 3.0);
+    // Track 13 alone in the left channel at full volume and level: a full-velocity hit plays
+    // the recording as it is, apart from the first 10 ms that the voice fades in.
+    for (const double rate : { 48000.0, 44100.0 })
+    {
+        SCOPED_TRACE (std::to_string ((int) rate) + " Hz");
+        OfflineEngine offline (rate, 512);
+        offline.isolateLeft (13);
+        offline.engine.pluginParameters.vol[12] = 1.0f;
+        const auto out = offline.render ((int) (3.5 * rate), { hit (crashNote, 127) });
+
+        // Played at a 44.1 kHz device it must take the same time, not longer.
+        const double expectedEnd = recording.lastAudibleFrame * rate / recording.sampleRate;
+        EXPECT_NEAR (lastAudibleSample (out), expectedEnd, 3.0);
+        EXPECT_NEAR (peak (out, 0), recording.peak, 0.05f * recording.peak);
+    }
+}
+
+TEST (TrackSounds, AHitOnATrackWhoseThreeVoicesAllSoundTakesOverTheOldest)
+{
+    // Hits of the crash, 512 frames apart, each far shorter than the recording: the first
+    // three take the three voices in turn, and each later one the voice that started first.
+    OfflineEngine offline;
+    auto& synth = offline.engine.synths[12];
+    ASSERT_EQ (synth.getNumVoices(), 3);
+    const auto voice = [&] (int v) { return synth.getVoice (v); };
+
+    for (const int restarted : { 0, 1, 2, 0, 1 })
+    {
+        offline.render (512, { hit (crashNote, 100) });
+        SCOPED_TRACE ("voice " + std::to_string (restarted));
+
+        for (int v = 0; v < 3; ++v)
+            if (v != restarted && voice (v)->isVoiceActive())
+                EXPECT_TRUE (voice (v)->wasStartedBefore (*voice (restarted))) << v;
+
+        EXPECT_EQ (voice (restarted)->getCurrentlyPlayingNote(), crashNote);
+    }
 }
 
 TEST (TrackSounds, ANoteOnWhoseTrackMovesOffTheMidiNotesInItsRebuildStaysAsItCame)

@@ -28,16 +28,54 @@ struct ControlSet
         boundTo = &params;
     }
 
-    /** The control bound to parameter k, and whether it is a slider. */
-    juce::Component& control (int k)
+    /** A control and the identifier of the parameter that it should drive. */
+    struct Binding
     {
-        std::vector<juce::Component*> all { &levelSlider };
-       #define ZAZURO_COLLECT(stem, Type, array) for (auto& c : array) all.push_back (&c);
-        ZAZURO_FOR_TRACK_FAMILIES (ZAZURO_COLLECT)
-       #undef ZAZURO_COLLECT
-        return *all[(size_t) k];
+        juce::Component* control;
+        juce::String parameterId;
+    };
+
+    /** Every control with its parameter, in the parameters' order: named here by hand, apart
+        from the product's family table, so that a mistake in that table shows. */
+    std::vector<Binding> bindings()
+    {
+        std::vector<Binding> all { { &levelSlider, "level" } };
+
+        const auto add = [&] (auto& controls, const char* idPrefix)
+        {
+            for (size_t t = 0; t < controls.size(); ++t)
+                all.push_back ({ &controls[t], idPrefix + juce::String (t + 1) });
+        };
+
+        add (pitSliders, "pitch");
+        add (pannSliders, "pan");
+        add (highSliders, "high");
+        add (notchSliders, "notch");
+        add (revSliders, "rev");
+        add (effButtons, "ef");
+        add (isHiButtons, "hpf");
+        add (isNoButtons, "lpf");
+        add (isRevButtons, "revon");
+        add (volSliders, "vol");
+        add (ismuButtons, "ismu");
+        return all;
     }
+
+    /** The control that should drive parameter k. */
+    juce::Component& control (int k) { return *bindings()[(size_t) k].control; }
 };
+
+/** The index of the parameter with this identifier, or -1. */
+int indexOfParameter (juce::AudioProcessor& processor, const juce::String& id)
+{
+    const auto& parameters = processor.getParameters();
+
+    for (int i = 0; i < parameters.size(); ++i)
+        if (auto* withId = dynamic_cast<juce::AudioProcessorParameterWithID*> (parameters[i]); withId != nullptr && withId->paramID == id)
+            return i;
+
+    return -1;
+}
 
 /** Moves a control the way a user would: a slider to another legal value, a button toggled. */
 void moveControl (juce::Component& control)
@@ -68,11 +106,17 @@ TEST (Attachments, MovingControlKChangesParameterKAlone)
     ControlSet controls;
     controls.attachTo (processor.pluginParameters);
 
-    for (int k = 0; k < 221; ++k)
+    const auto bindings = controls.bindings();
+    ASSERT_EQ (bindings.size(), 221u);
+
+    for (const auto& [control, id] : bindings)
     {
-        SCOPED_TRACE ("control " + std::to_string (k));
+        SCOPED_TRACE (("control of " + id).toStdString());
+        const auto k = indexOfParameter (processor, id);
+        ASSERT_GE (k, 0);
+
         const auto before = zazuro::test::normalisedValues (processor);
-        moveControl (controls.control (k));
+        moveControl (*control);
         auto after = zazuro::test::normalisedValues (processor);
 
         EXPECT_NE (after[(size_t) k], before[(size_t) k]);

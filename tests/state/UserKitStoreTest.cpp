@@ -215,11 +215,13 @@ TEST_F (UserKits, ADeleteOfNoStoredKitChangesNothing)
         writeSettings (c.file);
         const auto before = settingsFile().loadFileAsString();
         MultiOutSynth engine;
+        Alerts alerts (engine);
         engine.retrievePop();
         engine.retrieveKit();
 
         EXPECT_FALSE (engine.deleteUserKit (c.menuId));
         EXPECT_EQ (settingsFile().loadFileAsString(), before);
+        EXPECT_TRUE (alerts.shown.empty()) << alerts.shown[0];   // nothing was picked, so nothing to explain
     }
 }
 

@@ -30,19 +30,22 @@ juce::String closed (int n) { return juce::String::repeatedString ("</a>", n); }
 
 TEST (XmlText, TheDepthCheckFindsTheDepthTheParserReaches)
 {
-    const struct { const char* what; juce::String text; } cases[] {
-        { "plain nesting", "<r>" + opened (40) + closed (40) + "</r>" },
-        { "empty elements and a gap after '<'", "<r>" + opened (30) + "<b/>< c x = 'v'/>" + closed (30) + "</r>" },
+    // The parser goes one level below each element written with a start and an end tag, to
+    // read its children, and none below one written "<b/>". So the depth it reaches is that
+    // of the deepest element it builds, or one less when that element is written "<b/>".
+    const struct { const char* what; juce::String text; bool deepestIsEmpty; } cases[] {
+        { "plain nesting", "<r>" + opened (40) + closed (40) + "</r>", false },
+        { "empty elements and a gap after '<'", "<r>" + opened (30) + "<b/>< c x = 'v'/>" + closed (30) + "</r>", true },
         { "elements inside an unknown entity, which the parser reads as elements",
-          "<r><a><a>&<b><b><b/></b></b>;</a></a></r>" },
+          "<r><a><a>&<b><b><b/></b></b>;</a></a></r>", true },
         { "closing tags swallowed by a decimal character reference",
-          "<r>" + opened (2) + "&#1</a></a>;" + opened (30) + closed (32) + "</r>" },
-        { "closing tags after a hexadecimal one", "<r>" + opened (20) + "&#x3c;/a>" + closed (20) + "</r>" },
-        { "tags inside quoted values", "<r><a x=\"></a></a>\" y='<b><b><b>'>" + opened (30) + closed (31) + "</r>" },
-        { "an entity inside a quoted value", "<r><a x=\"&</a></a>;\">" + opened (30) + closed (31) + "</r>" },
+          "<r>" + opened (2) + "&#1</a></a>;" + opened (30) + closed (32) + "</r>", false },
+        { "closing tags after a hexadecimal one", "<r>" + opened (20) + "&#x3c;/a>" + closed (20) + "</r>", false },
+        { "tags inside quoted values", "<r><a x=\"></a></a>\" y='<b><b><b>'>" + opened (30) + closed (31) + "</r>", false },
+        { "an entity inside a quoted value", "<r><a x=\"&</a></a>;\">" + opened (30) + closed (31) + "</r>", false },
         { "tags inside character data and comments",
-          "<r><![CDATA[<a><a><a>]]><!-- </r></r> -->" + opened (20) + "<!--<a><a>-->" + closed (20) + "</r>" },
-        { "a closing tag with more in it", "<r>" + opened (20) + "</a <b><b>" + closed (20) + "</r>" },
+          "<r><![CDATA[<a><a><a>]]><!-- </r></r> -->" + opened (20) + "<!--<a><a>-->" + closed (20) + "</r>", false },
+        { "a closing tag with more in it", "<r>" + opened (20) + "</a <b><b>" + closed (20) + "</r>", false },
     };
 
     for (const auto& c : cases)
@@ -50,11 +53,11 @@ TEST (XmlText, TheDepthCheckFindsTheDepthTheParserReaches)
         SCOPED_TRACE (c.what);
         const auto xml = juce::parseXML (c.text);
         ASSERT_NE (xml, nullptr);
-        const auto depth = depthOf (*xml);
+        const auto reached = depthOf (*xml) - (c.deepestIsEmpty ? 1 : 0);
 
-        // The deepest element holds children at its own level, or is empty at one below.
-        EXPECT_TRUE (zazuro::parsesSafely (c.text, depth)) << depth;
-        EXPECT_FALSE (zazuro::parsesSafely (c.text, depth - 2)) << depth;
+        // Safe exactly at the depth the parser reaches, and not one level short of it.
+        EXPECT_TRUE (zazuro::parsesSafely (c.text, reached)) << reached;
+        EXPECT_FALSE (zazuro::parsesSafely (c.text, reached - 1)) << reached;
     }
 }
 
