@@ -588,7 +588,8 @@ SettingsOnDisk readSettingsFile (const juce::File& file)
 WriteTarget writeTargetOf (const juce::File& path)
 {
     constexpr int maxLinks = 40;   // as the system follows at most
-    WriteTarget target { path };
+    WriteTarget target;
+    target.file = path;
     const auto refuse = [&target] (WriteTarget::Problem problem, const juce::String& reason)
     {
         target.problem = problem;
