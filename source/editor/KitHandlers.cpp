@@ -65,8 +65,13 @@ void NewProject2AudioProcessorEditor::deleteClicked()
     auto& engine = audioProcessor;
     engine.retrievePop();
 
+    // No kit listed: no menu, and the column stays as it is. A file whose count lists none
+    // although it may hold kits is told of.
     if (engine.userKitMenu.getNumItems() == 0)
-        return;   // no kit stored: no menu, and the column stays as it is
+    {
+        engine.tellOfANegativeKitCount ("No kit was deleted", MultiOutSynth::StoreWrite::remove);
+        return;
+    }
 
     engine.retrieveKit();
 

@@ -173,6 +173,20 @@ public:
         still stored, and tells the user why in a message box. */
     bool deleteUserKit (int menuId);
 
+    /** The change a write carries, for the advice a failure gives: a Save's, a Delete's, or
+        one no user asked for. */
+    enum class StoreWrite
+    {
+        unasked,
+        save,
+        remove
+    };
+
+    /** When the file's kit count ("popnum") is below zero, with which it lists no kit, tells the
+        user so in a message box, with advice for the action refused, and returns true; returns
+        false for any other count, showing nothing. Call after retrievePop. */
+    bool tellOfANegativeKitCount (const juce::String& failedWhat, StoreWrite change);
+
     /** Makes the kit of userKitMenu item menuId (1 to 10) the current kit: sample names and
         notes from its slot, all sounds rebuilt, its name on the kit label, its notes on the
         note buttons; the host is told that the state changed. Returns false, changing nothing,
@@ -341,15 +355,6 @@ private:
         when the store's own reader would not read the new file back in full as the values
         held (see readsBackAs), and then touches nothing on disk. The result tells the user,
         in words, what failed, why, and what to do. */
-    /** The change a write carries, for the advice a failure gives: a Save's, a Delete's, or
-        one no user asked for. */
-    enum class StoreWrite
-    {
-        unasked,
-        save,
-        remove
-    };
-
     juce::Result writeUserSettings (StoreWrite change = StoreWrite::unasked);
 
     /** writeUserSettings() when a change is pending. The store's own changes are written

@@ -384,15 +384,16 @@ bool MultiOutSynth::saveUserKit()
 
     // Refused, and told: a full list (a count beyond ten lists ten), or a count below zero,
     // with which the file lists no kit although it may hold some that a save would write over.
-    if (slot < 0 || slot >= numSlots)
+    if (slot < 0)
     {
         turn.release();
-        showAlert (failedWhat, slot >= numSlots
-                                   ? "The kit list holds ten kits, the most it can hold.\n\nNothing was changed. Delete a kit, then click \"Save\" again."
-                                   : "The kit file " + settingsPath.getFullPathName() + " gives the number of stored kits (\"popnum\") as "
-                                         + juce::String (slot) + ", which no kit list has, so it lists no kit, and a new one could be "
-                                         "written over a kit it holds.\n\nNothing was changed. Set \"popnum\" in the file to the number of "
-                                         "kits it holds (0 for none), or move the file away to start a new list, then click \"Save\" again.");
+        return ! tellOfANegativeKitCount (failedWhat, StoreWrite::save);
+    }
+
+    if (slot >= numSlots)
+    {
+        turn.release();
+        showAlert (failedWhat, "The kit list holds ten kits, the most it can hold.\n\nNothing was changed. Delete a kit, then click \"Save\" again.");
         return false;
     }
 
@@ -416,6 +417,22 @@ bool MultiOutSynth::saveUserKit()
     writeSlots (settings, userKitSampleNames, userKitNotes);
     writeKitNames (settings, userKitNames);
     return writeStoreChange (turn, before, failedWhat, StoreWrite::save);
+}
+
+bool MultiOutSynth::tellOfANegativeKitCount (const juce::String& failedWhat, StoreWrite change)
+{
+    const auto count = storedKitCount (userSettings());
+
+    if (count >= 0)
+        return false;
+
+    const auto action = change == StoreWrite::save ? "Save" : "Delete";
+    showAlert (failedWhat, "The kit file " + settingsPath.getFullPathName() + " gives the number of stored kits (\"popnum\") as "
+                               + juce::String (count) + ", which no kit list has, so it lists no kit"
+                               + (change == StoreWrite::save ? ", and a new one could be written over a kit it holds." : ".")
+                               + "\n\nNothing was changed. Set \"popnum\" in the file to the number of kits it holds (0 for none), "
+                                 "or move the file away to start a new list, then click \"" + action + "\" again.");
+    return true;
 }
 
 bool MultiOutSynth::deleteUserKit (int menuId)

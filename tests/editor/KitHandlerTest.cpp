@@ -136,15 +136,38 @@ TEST_F (KitColumn, ClicksMoveBetweenTheThreeButtonSets)
 
 TEST_F (KitColumn, DeleteWithNoKitStoredShowsNoMenuAndKeepsTheSet)
 {
-    MultiOutSynth engine;
-    Editor editor (engine);
-    MenuAnswers menus (engine);
+    // A count below zero lists no kit although the file holds some: the click is refused, and
+    // told, with advice for a Delete. An empty list is no refusal, and shows nothing.
+    const struct { const char* what; Settings file; std::vector<const char*> told; } cases[] {
+        { "no file", {}, {} },
+        { "popnum 0 with names", storedKits (3, "0"), {} },
+        { "popnum negative", storedKits (2, "-1"), { "No kit was deleted", "\"popnum\"", "-1", "click \"Delete\" again" } },
+    };
 
-    click (editor, "Delete");
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        forgetSettings();
 
-    EXPECT_TRUE (menus.shownItemCounts.empty());
-    EXPECT_EQ (visibleInColumn (editor), shownBy (Set::normal));
-    EXPECT_TRUE (storedNames().empty());
+        if (! c.file.empty())
+            writeSettings (c.file);
+
+        const auto before = settingsFile().loadFileAsString();
+        MultiOutSynth engine;
+        Editor editor (engine);
+        MenuAnswers menus (engine);
+        Alerts alerts (engine);
+
+        click (editor, "Delete");
+
+        EXPECT_TRUE (menus.shownItemCounts.empty());
+        EXPECT_EQ (visibleInColumn (editor), shownBy (Set::normal));
+        EXPECT_EQ (settingsFile().loadFileAsString(), before);
+        ASSERT_EQ (alerts.shown.size(), c.told.empty() ? 0u : 1u);
+
+        for (const auto* words : c.told)
+            EXPECT_TRUE (alerts.shown[0].contains (words)) << alerts.shown[0];
+    }
 }
 
 //==============================================================================
