@@ -283,7 +283,11 @@ public:
             shown = runWhileDispatching (
                 windowSessionFunctions (window)
                 + "shows() { windows | grep -qx \"$window\"; }\n"
-                  "holds_view() { [ \"$(windows | wc -l)\" -ge 2 ]; }\n"
+                  // The plug-in's view is its framework's window, made through a connection of
+                  // its own, in whose range of window ids the X server (with its default of 256
+                  // clients, 21 bits a client) places it; the host's windows hold the view
+                  // through windows of their own before the view is in them.
+                  "holds_view() { local w; for w in $(windows); do [ $((w >> 21)) -ne $((window >> 21)) ] && return 0; done; return 1; }\n"
                   "focused() { windows | grep -qx \"$(xdotool getwindowfocus -f 2>/dev/null)\"; }\n"
                   "until_ shows || fail 'the window manager did not show the window'\n"
                   "until_ holds_view || fail \"the plug-in did not show its view: $(windows)\"\n"
