@@ -257,12 +257,13 @@ juce::String windowSessionFunctions (const juce::String& window)
            "}\n";
 }
 
-/** The hosted plug-in's editor in a window of its own on the virtual display, once the window
-    manager has shown it, the plug-in has shown its view in it, and the window has the keyboard
-    focus. The manager does not focus a window of this kind by itself, so it is asked to once
-    the window shows: a manager that focused it only at the click that opens a menu could take
-    the focus from the plug-in's view after the menu opened, and the menu closes when the
-    plug-in loses the focus. */
+/** The hosted plug-in's editor in a window of its own on the virtual display, once the plug-in
+    has shown its view in it and the keyboard focus, given to the window once, has settled where
+    the host puts it. A menu of the plug-in closes when the plug-in loses the focus: its click
+    takes the focus into its view, and any focus change still on its way (the host passing the
+    focus down to the window that holds an LV2 view, a window manager focusing the window it was
+    clicked in) would take it away again. So the window is one that no window manager handles,
+    and the host's passing on of the focus is waited for. */
 class HostedEditorWindow
 {
 public:
@@ -272,7 +273,7 @@ public:
             return;
 
         editor->setTopLeftPosition (40, 40);
-        editor->addToDesktop (0);
+        editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
         editor->setVisible (true);
 
         if (auto* peer = editor->getPeer())
@@ -282,16 +283,19 @@ public:
             window = juce::String ((juce::uint64) (juce::pointer_sized_uint) peer->getNativeHandle());
             shown = runWhileDispatching (
                 windowSessionFunctions (window)
-                + "shows() { windows | grep -qx \"$window\"; }\n"
+                + "host_window() { [ $(($1 >> 21)) -eq $((window >> 21)) ]; }\n"
+                  "shows() { windows | grep -qx \"$window\"; }\n"
                   // The plug-in's view is its framework's window, made through a connection of
                   // its own, in whose range of window ids the X server (with its default of 256
                   // clients, 21 bits a client) places it; the host's windows hold the view
                   // through windows of their own before the view is in them.
-                  "holds_view() { local w; for w in $(windows); do [ $((w >> 21)) -ne $((window >> 21)) ] && return 0; done; return 1; }\n"
-                  "focused() { windows | grep -qx \"$(xdotool getwindowfocus -f 2>/dev/null)\"; }\n"
+                  "holds_view() { local w; for w in $(windows); do host_window \"$w\" || return 0; done; return 1; }\n"
+                  // The host's window nearest the view: the one with the fewest windows in it.
+                  "holder() { local w; for w in $(windows); do host_window \"$w\" && echo \"$(xwininfo -tree -id \"$w\" | wc -l) $w\"; done | sort -n | sed -n '1s/.* //p'; }\n"
+                  "focused() { [ \"$(xdotool getwindowfocus -f 2>/dev/null)\" = \"$(holder)\" ]; }\n"
                   "until_ shows || fail 'the window manager did not show the window'\n"
                   "until_ holds_view || fail \"the plug-in did not show its view: $(windows)\"\n"
-                  "xdotool windowactivate \"$window\"\n"
+                  "xdotool windowfocus \"$window\"\n"
                   "until_ focused || fail 'the window did not get the keyboard focus'\n");
         }
     }
