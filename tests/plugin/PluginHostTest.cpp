@@ -292,8 +292,13 @@ public:
                   "holds_view() { local w; for w in $(windows); do host_window \"$w\" || return 0; done; return 1; }\n"
                   // The host's window nearest the view: the one with the fewest windows in it.
                   "holder() { local w; for w in $(windows); do host_window \"$w\" && echo \"$(xwininfo -tree -id \"$w\" | wc -l) $w\"; done | sort -n | sed -n '1s/.* //p'; }\n"
-                  "focused() { [ \"$(xdotool getwindowfocus -f 2>/dev/null)\" = \"$(holder)\" ]; }\n"
-                  "until_ shows || fail 'the window manager did not show the window'\n"
+                  // The host passes the focus down to that window, or into the view itself
+                  // (VST3): either is where it stays.
+                  "focused() {\n"
+                  "    local f; f=$(xdotool getwindowfocus -f 2>/dev/null) || return 1\n"
+                  "    [ \"$f\" = \"$(holder)\" ] || { windows | grep -qx \"$f\" && ! host_window \"$f\"; }\n"
+                  "}\n"
+                  "until_ shows || fail 'the window did not show'\n"
                   "until_ holds_view || fail \"the plug-in did not show its view: $(windows)\"\n"
                   "xdotool windowfocus \"$window\"\n"
                   "until_ focused || fail 'the window did not get the keyboard focus'\n");
