@@ -24,6 +24,8 @@ packages=(
     # Windows under test (scripts/x_session.sh): a virtual display (Xvfb), a window manager,
     # and xdotool to find windows and press on them.
     xvfb openbox xdotool
+    # xwininfo, with which the plug-in host test finds the host's window that holds the view.
+    x11-utils
     # ImageMagick's import grabs a window: the picture scripts/screenshot.sh writes, and what
     # the standalone session test waits to see on the screen.
     imagemagick

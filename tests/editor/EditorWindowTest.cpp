@@ -42,8 +42,8 @@ struct PadClicks : juce::Button::Listener
 };
 
 /** Runs xdotool with these arguments and keeps the message loop going until it is done; stops
-    it and fails when it takes longer than the time given. */
-bool xdotool (const juce::StringArray& arguments, int timeoutMs = 5000)
+    it and fails when it has not ended within a minute, far beyond what a busy machine takes. */
+bool xdotool (const juce::StringArray& arguments, int timeoutMs = 60000)
 {
     juce::StringArray command { "xdotool" };
     command.addArray (arguments);
@@ -60,22 +60,27 @@ bool xdotool (const juce::StringArray& arguments, int timeoutMs = 5000)
 
     return process.getExitCode() == 0;
 }
-/** Waits for a condition while the pointer rests on the window. The framework reads X events
-    when the connection has data for it; an event that Xlib has already taken in while it
-    waited for the answer to some other request stays queued until the next one arrives, which
-    on a slow run (under the thread sanitizer) can be never. A move of the pointer by a pixel,
-    to and fro every half second, sends that next event. */
-bool waitWhileNudgingThePointer (const std::function<bool()>& condition, int timeoutMs)
-{
-    for (int step = 0; step * 500 < timeoutMs; ++step)
-    {
-        if (pumpMessagesUntil (condition, 500))
-            return true;
 
-        xdotool ({ "mousemove_relative", "--", step % 2 == 0 ? "1" : "-1", "0" });
+/** Waits for a condition, waking the window's event loop in between; false when it does not
+    hold within a minute. The framework reads X events when the connection has data for it; an
+    event that Xlib has already taken in while it waited for the answer to some other request
+    stays queued until the next one arrives, which on a virtual display, with no hand on the
+    mouse, can be never. A property of the window that nothing reads, rewritten every fifth of
+    a second, sends that next event and changes nothing else. */
+bool waitWhileWaking (juce::ComponentPeer& peer, const std::function<bool()>& condition, int timeoutMs = 60000)
+{
+    const auto window = juce::String ((juce::uint64) (juce::pointer_sized_uint) peer.getNativeHandle());
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+
+    while (! pumpMessagesUntil (condition, 200))
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+
+        xdotool ({ "set_window", "--role", "waiting", window });
     }
 
-    return condition();
+    return true;
 }
 
 bool onVirtualDisplay()
@@ -83,8 +88,11 @@ bool onVirtualDisplay()
     return juce::SystemStats::getEnvironmentVariable ("ZAZURO_EDITOR_WINDOW_TEST", {}).isNotEmpty();
 }
 
-/** Puts the editor in a window of its own and waits until the window manager has shown it: the
-    window becomes viewable only once the manager has placed it in a frame and mapped that. */
+/** Puts the editor in a window of its own and waits until the window manager has shown it and
+    given it the keyboard focus: the window becomes viewable only once the manager has placed it
+    in a frame and mapped that. The manager does not focus a window of this kind by itself, so
+    it is asked to once it shows; a manager that focused it only at the first click would take
+    the focus from whatever the click had given it to. */
 juce::ComponentPeer* showInWindow (Editor& editor)
 {
     editor.setTopLeftPosition (40, 40);
@@ -100,7 +108,8 @@ juce::ComponentPeer* showInWindow (Editor& editor)
     const juce::String title ("Zazuro72 window test");
     peer->setTitle (title);
 
-    if (! xdotool ({ "search", "--sync", "--onlyvisible", "--name", "^" + title + "$" }, 30000))
+    if (! xdotool ({ "search", "--sync", "--onlyvisible", "--name", "^" + title + "$", "windowactivate", "%1" })
+        || ! waitWhileWaking (*peer, [peer] { return peer->isFocused(); }))
         return nullptr;
 
     return editor.isShowing() ? peer : nullptr;
@@ -140,12 +149,12 @@ TEST (EditorWindow, APressOnAPadReachesThatPadAtMouseDown)
 
         ASSERT_TRUE (xdotool ({ "mousemove", "--window", window, juce::String (physical.x), juce::String (physical.y),
                                 "mousedown", "1" }));
-        EXPECT_TRUE (waitWhileNudgingThePointer ([&] { return ! pads.clicks.empty(); }, 5000));
+        EXPECT_TRUE (waitWhileWaking (*peer, [&] { return ! pads.clicks.empty(); }));
 
         // A click at the release would come while the pad handles it, so once no pad is down
         // any such click has been recorded.
         ASSERT_TRUE (xdotool ({ "mouseup", "1" }));
-        EXPECT_TRUE (waitWhileNudgingThePointer ([&] { return ! anyPadDown (engine); }, 5000));
+        EXPECT_TRUE (waitWhileWaking (*peer, [&] { return ! anyPadDown (engine); }));
 
         // One click, at the press: releasing the button triggers nothing more.
         ASSERT_EQ (pads.clicks.size(), 1u);
@@ -163,10 +172,11 @@ TEST (EditorWindow, SaveKitOpensTheNameFieldReadyForTyping)
 
     MultiOutSynth engine;
     Editor editor (engine);
-    ASSERT_NE (showInWindow (editor), nullptr);
+    auto* peer = showInWindow (editor);
+    ASSERT_NE (peer, nullptr);
 
     click (editor.saveKitButton);
-    EXPECT_TRUE (pumpMessagesUntil ([&] { return engine.kitNameEditor.hasKeyboardFocus (false); }, 3000));
+    EXPECT_TRUE (waitWhileWaking (*peer, [&] { return engine.kitNameEditor.hasKeyboardFocus (false); }));
 
     editor.removeFromDesktop();
 }

@@ -182,9 +182,10 @@ bool onVirtualDisplay()
 }
 
 /** Runs a shell script while the message loop goes on: a menu that the plug-in shows runs a
-    loop of its own inside it, until the script answers the menu. Stops the script and fails
-    when it takes longer than the time given. */
-bool runWhileDispatching (const juce::String& script, int timeoutMs = 60000)
+    loop of its own inside it, until the script answers the menu. Each wait in the script has a
+    deadline of its own; the script is stopped, and fails, only when it outlives them all. What
+    it printed is shown when it fails. */
+bool runWhileDispatching (const juce::String& script, int timeoutMs = 600000)
 {
     juce::ChildProcess process;
 
@@ -198,17 +199,71 @@ bool runWhileDispatching (const juce::String& script, int timeoutMs = 60000)
         if (juce::Time::getMillisecondCounter() > end)
         {
             process.kill();
+            ADD_FAILURE() << "the script driving the window did not end";
             return false;
         }
 
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
     }
 
+    const auto output = process.readAllProcessOutput();
+
+    if (process.getExitCode() != 0)
+        ADD_FAILURE() << output;
+
     return process.getExitCode() == 0;
 }
 
-/** The hosted plug-in's editor in a window of its own on the virtual display, once the window
-    manager has shown it. */
+/** Shell functions for a script that drives this process's windows, the editor's window given:
+      until_ <command> [args...]
+                    runs the command until it succeeds, waking this process's event loops in
+                    between; fails after two minutes
+      menus         the menus this process shows, one window a line
+      shown n       waits until n menus show, then until the newest takes clicks
+      first_item n  the place of the first item of the n-th menu from the left, as mousemove
+                    takes it (a submenu opens right of its menu)
+      fail <text>   closes any menu, prints the text and ends the script with a failure
+    The host's framework and the plug-in's each keep a display connection of their own, and
+    each marks its windows with this process's id. Either reads X events only when its
+    connection has data: an event that Xlib took in while it waited for the answer to some
+    other request waits for the next one (see wake_app in scripts/x_session.sh). So each wait
+    rewrites a property that nothing reads on every window of the process: the notice of that
+    change is the next event, for both connections. */
+juce::String windowSessionFunctions (const juce::String& window)
+{
+    return "pid=" + juce::String ((int) getpid()) + "\n"
+           "window=" + window + "\n"
+           "windows() { xdotool search --all --onlyvisible --pid \"$pid\" 2>/dev/null; }\n"
+           "menus() { xdotool search --all --onlyvisible --pid \"$pid\" --name '^menu$' 2>/dev/null; }\n"
+           "wake() { local w; for w in $(windows); do xdotool set_window --role waiting \"$w\" 2>/dev/null; done; }\n"
+           "until_() {\n"
+           "    local end=$((SECONDS + 120))\n"
+           "    until \"$@\"; do [ \"$SECONDS\" -lt \"$end\" ] || return 1; wake; sleep 0.1; done\n"
+           "}\n"
+           "menu_count() { [ \"$(menus | wc -l)\" \"$1\" \"$2\" ]; }\n"
+           // A menu ignores a click that comes within a quarter of a second of its making (it
+           // takes it for the click that opened it); it is made before it is mapped, so that
+           // time is over 0.3 s after it is first seen. The menu only reads the click later
+           // still, however busy the machine.
+           "shown() { until_ menu_count -ge \"$1\" && sleep 0.3; }\n"
+           "first_item() {\n"
+           "    local w X Y WIDTH HEIGHT SCREEN WINDOW\n"
+           "    for w in $(menus); do eval \"$(xdotool getwindowgeometry --shell \"$w\")\"; echo \"$((X + 20)) $((Y + 12))\"; done | sort -n | sed -n \"$1p\"\n"
+           "}\n"
+           "fail() {\n"
+           "    echo \"$*\"\n"
+           "    if [ -n \"$(menus)\" ]; then xdotool key Escape Escape Escape; xdotool mousemove 1200 1000 click 1; fi\n"
+           "    exit 1\n"
+           "}\n";
+}
+
+/** The hosted plug-in's editor in a window of its own on the virtual display, once the plug-in
+    has shown its view in it and the keyboard focus, given to the window once, has settled where
+    the host puts it. A menu of the plug-in closes when the plug-in loses the focus: its click
+    takes the focus into its view, and any focus change still on its way (the host passing the
+    focus down to the window that holds an LV2 view, a window manager focusing the window it was
+    clicked in) would take it away again. So the window is one that no window manager handles,
+    and the host's passing on of the focus is waited for. */
 class HostedEditorWindow
 {
 public:
@@ -218,7 +273,7 @@ public:
             return;
 
         editor->setTopLeftPosition (40, 40);
-        editor->addToDesktop (0);
+        editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
         editor->setVisible (true);
 
         if (auto* peer = editor->getPeer())
@@ -226,43 +281,45 @@ public:
             const juce::String title ("Zazuro72 host test");
             peer->setTitle (title);
             window = juce::String ((juce::uint64) (juce::pointer_sized_uint) peer->getNativeHandle());
-            shown = runWhileDispatching ("xdotool search --sync --onlyvisible --name '^" + title + "$'", 30000);
+            shown = runWhileDispatching (
+                windowSessionFunctions (window)
+                + "host_window() { [ $(($1 >> 21)) -eq $((window >> 21)) ]; }\n"
+                  "shows() { windows | grep -qx \"$window\"; }\n"
+                  // The plug-in's view is its framework's window, made through a connection of
+                  // its own, in whose range of window ids the X server (with its default of 256
+                  // clients, 21 bits a client) places it; the host's windows hold the view
+                  // through windows of their own before the view is in them.
+                  "holds_view() { local w; for w in $(windows); do host_window \"$w\" || return 0; done; return 1; }\n"
+                  // The host's window nearest the view: the one with the fewest windows in it.
+                  "holder() { local w; for w in $(windows); do host_window \"$w\" && echo \"$(xwininfo -tree -id \"$w\" | wc -l) $w\"; done | sort -n | sed -n '1s/.* //p'; }\n"
+                  // The host passes the focus down to that window, or into the view itself
+                  // (VST3): either is where it stays.
+                  "focused() {\n"
+                  "    local f; f=$(xdotool getwindowfocus -f 2>/dev/null) || return 1\n"
+                  "    [ \"$f\" = \"$(holder)\" ] || { windows | grep -qx \"$f\" && ! host_window \"$f\"; }\n"
+                  "}\n"
+                  "until_ shows || fail 'the window did not show'\n"
+                  "until_ holds_view || fail \"the plug-in did not show its view: $(windows)\"\n"
+                  "xdotool windowfocus \"$window\"\n"
+                  "until_ focused || fail 'the window did not get the keyboard focus'\n");
         }
     }
 
     bool isShown() const { return shown; }
 
-    /** Clicks a point of the editor, which opens a menu there, and answers the menu with the
-        shell commands given, which may use `shown n` (waits until n menus show), `first_item n`
-        (the place of the first item of the n-th menu from the left, as mousemove takes it; a
-        submenu opens right of its menu) and `quit` (closes the menus and fails). The window is
-        made the active one first: a menu closes when the window manager activates its window
-        after the click that opened it. On a loaded machine a window may not take a click yet
-        when it comes: a click after which no menu stays open, and an answer that the menus are
-        still open 3 s after, are given again, a few times. Fails, having closed them, when the
-        menus are still open after that: the plug-in's loop would keep this one waiting. */
+    /** Clicks a point of the editor once, which opens a menu there; waits until it shows, and
+        answers it with the shell commands given, which may use the functions of
+        windowSessionFunctions. Then waits until every menu has closed. Fails, having closed
+        any menu left, when a menu does not open or does not close: the plug-in's menu loop
+        would keep this one waiting. */
     bool answerMenu (juce::Point<int> button, const juce::String& answer)
     {
         return runWhileDispatching (
-            "menus() { xdotool search --all --onlyvisible --pid " + juce::String ((int) getpid()) + " --name '^menu$' 2>/dev/null; }\n"
-            "within() { for i in $(seq \"$1\"); do [ \"$(menus | wc -l)\" \"$2\" \"$3\" ] && return 0; sleep 0.1; done; return 1; }\n"
-            "shown() { within 300 -ge \"$1\"; }\n"
-            "first_item() {\n"
-            "    local w X Y WIDTH HEIGHT SCREEN WINDOW\n"
-            "    for w in $(menus); do eval \"$(xdotool getwindowgeometry --shell \"$w\")\"; echo \"$((X + 20)) $((Y + 12))\"; done | sort -n | sed -n \"$1p\"\n"
-            "}\n"
-            "quit() { xdotool key Escape Escape Escape; xdotool mousemove 1200 1000 click 1; exit 1; }\n"
-            "xdotool windowactivate --sync " + window + " 2>/dev/null\n"
-            "for try in 1 2 3 4 5; do\n"
-            "    xdotool mousemove --window " + window + " " + juce::String (button.x) + " " + juce::String (button.y) + " click 1\n"
-            "    within 30 -ge 1 && sleep 0.5 && within 1 -ge 1 && break\n"
-            "done\n"
-            "shown 1 || quit\n"
-            "for try in 1 2 3 4 5; do\n"
+            windowSessionFunctions (window)
+            + "xdotool mousemove --window \"$window\" " + juce::String (button.x) + " " + juce::String (button.y) + " click 1\n"
+              "shown 1 || fail 'no menu opened'\n"
             + answer + "\n"
-            "    within 30 -eq 0 && break\n"
-            "done\n"
-            "within 300 -eq 0 || quit\n");
+              "until_ menu_count -eq 0 || fail \"the menus are still open after the answer: $(menus | wc -l)\"\n");
     }
 
 private:
@@ -271,6 +328,24 @@ private:
     juce::String window;
     bool shown = false;
 };
+
+/** Plays blocks, as a host does all along, and runs the message loop, until the condition
+    holds; false when it does not within two minutes. */
+bool playUntil (const std::function<void()>& playBlock, const std::function<bool()>& condition)
+{
+    const auto end = juce::Time::getMillisecondCounter() + 120000;
+
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() > end)
+            return false;
+
+        playBlock();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+    }
+
+    return true;
+}
 
 /** Picks a note, then a sample, for track 1 in the hosted plug-in's editor; each must reach
     the host as one change of state, which the plug-in already holds when the host hears of it.
@@ -303,38 +378,42 @@ void expectKitChangesReachTheHost (juce::AudioPluginInstance& plugin)
 
     // Track 1's panel shows when the editor opens, and each menu opens under the pointer, on
     // its first item. Both are answered by clicks, not keys, which a menu that has not taken
-    // the keyboard yet would miss, and not before the menu has shown for a quarter of a second
-    // (a menu takes no click sooner). The note menu ("Default", then C1 to B5) is clicked 60
+    // the keyboard yet would miss. The note menu ("Default", then C1 to B5) is clicked 60
     // pixels below its first item: the third item or one after it (C#1, D1 ...), each a note
     // track 1 lacks. The sample menu's first item opens the first group, whose first item is
     // "BDrum".
     const struct { const char* what; juce::Point<int> button; const char* answer; } picks[] {
-        { "a note", { 573, 26 }, "xdotool mousemove $(first_item 1); sleep 0.5; xdotool mousemove_relative 0 60 click 1" },
-        { "a sample", { 490, 26 }, "xdotool mousemove $(first_item 1); shown 2 || quit; sleep 0.5; xdotool mousemove $(first_item 2) click 1" },
+        { "a note", { 573, 26 }, "xdotool mousemove $(first_item 1) mousemove_relative 0 60 click 1" },
+        { "a sample", { 490, 26 }, "xdotool mousemove $(first_item 1); shown 2 || fail 'the group did not open'; xdotool mousemove $(first_item 2) click 1" },
     };
+
+    // Reports are counted from the start, so that a second report of one pick, however late,
+    // shows at the next count.
+    auto reportsExpected = reports.blocks.size();
 
     for (const auto& pick : picks)
     {
         SCOPED_TRACE (pick.what);
         const auto before = stateOf();
-        const auto reportsBefore = reports.blocks.size();
+        ++reportsExpected;
 
         ASSERT_TRUE (window.answerMenu (pick.button, pick.answer));
-        playBlock();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+        ASSERT_TRUE (playUntil (playBlock, [&] { return reports.blocks.size() >= reportsExpected; }))
+            << "no report of the pick reached the host";
 
-        ASSERT_EQ (reports.blocks.size(), reportsBefore + 1);
+        ASSERT_EQ (reports.blocks.size(), reportsExpected);
         EXPECT_NE (reports.blocks.back(), before);
         EXPECT_EQ (reports.blocks.back(), stateOf());
     }
 
-    const auto reportsBefore = reports.blocks.size();
+    // A report is due in the block after the restore, or in the messages that block and the
+    // restore post: nothing to wait for but a while, since none must come.
     plugin.setStateInformation (original.getData(), (int) original.getSize());
     playBlock();
     juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
 
     EXPECT_EQ (stateOf(), original);
-    EXPECT_EQ (reports.blocks.size(), reportsBefore);
+    EXPECT_EQ (reports.blocks.size(), reportsExpected);
     plugin.releaseResources();
 }
 } // namespace
