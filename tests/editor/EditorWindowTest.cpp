@@ -236,7 +236,7 @@ TEST (EditorWindow, AKeyPressedAfterAKitButtonHidesActsOnNoControlTheUserDidNotP
         const auto centre = (editor.getLocalArea (&control, control.getLocalBounds()).getCentre().toDouble() * scale).roundToInt();
         return xdotool ({ "mousemove", "--window", window, juce::String (centre.x), juce::String (centre.y), "click", "1" });
     };
-    const auto waitFor = [] (const std::function<bool()>& condition) { return waitWhileNudgingThePointer (condition, 30000); };
+    const auto waitFor = [peer] (const std::function<bool()>& condition) { return waitWhileWaking (*peer, condition); };
 
     struct Case
     {
