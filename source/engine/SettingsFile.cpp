@@ -296,50 +296,6 @@ Reading readXmlValues (const juce::String& text, juce::StringPairArray& values)
     return Reading::whole;
 }
 
-/** The bytes of the file as it was opened, read to its end or to one byte past the limit;
-    nothing when it cannot be read. Another instance replaces the settings file by renaming a
-    new one over it, so these are one whole version of it, old or new. Not through the
-    framework's stream copy, which stops at the size of whatever file has the name by then,
-    cutting the version it opened short. Only a regular file is read: the open does not wait
-    (a pipe or a device put at the name since it was looked at), and what it opened is looked
-    at again; `opened` gets what that was, when it could be opened. */
-std::optional<juce::MemoryBlock> readWhole (const juce::File& file, struct stat* opened = nullptr)
-{
-    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-
-    if (fd < 0)
-        return {};
-
-    struct stat info {};
-    const bool regular = ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode);
-
-    if (opened != nullptr)
-        *opened = info;
-
-    juce::MemoryOutputStream bytes;
-    char buffer[8192];
-    bool failed = ! regular;
-
-    while (! failed && bytes.getDataSize() <= limits::maxFileBytes)
-    {
-        const auto n = ::read (fd, buffer, sizeof (buffer));
-
-        if (n > 0)
-            bytes.write (buffer, (size_t) n);
-        else if (n == 0)
-            break;
-        else if (errno != EINTR)
-            failed = true;
-    }
-
-    ::close (fd);
-
-    if (failed)
-        return {};
-
-    return bytes.getMemoryBlock();
-}
-
 bool sameBytes (const juce::File& file, const juce::MemoryBlock& bytes)
 {
     const auto held = readWhole (file);
@@ -493,6 +449,45 @@ std::unique_ptr<juce::XmlElement> asChildElement (const juce::String& value)
 }
 
 } // namespace
+
+// Not through the framework's stream copy, which stops at the size of whatever file has the
+// name by then, cutting the version it opened short.
+std::optional<juce::MemoryBlock> readWhole (const juce::File& file, struct stat* opened)
+{
+    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+
+    if (fd < 0)
+        return {};
+
+    struct stat info {};
+    const bool regular = ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode);
+
+    if (opened != nullptr)
+        *opened = info;
+
+    juce::MemoryOutputStream bytes;
+    char buffer[8192];
+    bool failed = ! regular;
+
+    while (! failed && bytes.getDataSize() <= limits::maxFileBytes)
+    {
+        const auto n = ::read (fd, buffer, sizeof (buffer));
+
+        if (n > 0)
+            bytes.write (buffer, (size_t) n);
+        else if (n == 0)
+            break;
+        else if (errno != EINTR)
+            failed = true;
+    }
+
+    ::close (fd);
+
+    if (failed)
+        return {};
+
+    return bytes.getMemoryBlock();
+}
 
 bool fitsInSettingsFile (const juce::String& value)
 {

@@ -2,6 +2,10 @@
 
 #include <juce_core/juce_core.h>
 
+#include <optional>
+
+#include <sys/stat.h>
+
 namespace zazuro
 {
 
@@ -76,6 +80,14 @@ bool fitsInSettingsFile (const juce::String& value);
 /** Reads the file (the one its symbolic link leads to, for a link), when it is a regular
     file; anything else at the path is only looked at, never opened to be read. */
 SettingsOnDisk readSettingsFile (const juce::File& file);
+
+/** The bytes of a regular file as it was opened, read to its end or to one byte past
+    settingsLimits::maxFileBytes; nothing when it cannot be read or is no regular file. Another
+    instance replaces the settings file by renaming a new one over it, so these are one whole
+    version of it, old or new. The open never waits, even on a pipe or a device put at the name
+    since it was looked at: what was opened is looked at again, and `opened` gets what that
+    was, when it could be opened. */
+std::optional<juce::MemoryBlock> readWhole (const juce::File& file, struct stat* opened = nullptr);
 
 /** Where a write of the settings file lands: the file at the path or, for a symbolic link, the
     file at the end of its links, so that a new file is renamed over that one and the link

@@ -1478,7 +1478,15 @@ TEST_F (KitFiles, SomethingOtherThanAFileAtTheKitPathIsNeverOpenedAndASaveSaysWh
         if (c.link)
             EXPECT_EQ (linkDestination (settingsFile()), real.getFullPathName());
 
-        EXPECT_FALSE (watchdog.fired()) << "the engine waited on what is at the kit file's place";
+        // The open itself never waits either, as when a pipe is put at the name between the
+        // look and the open: it is looked at again once opened, and nothing is read from it.
+        struct stat opened {};
+        const auto readStart = Clock::now();
+        EXPECT_FALSE (zazuro::readWhole (settingsFile(), &opened).has_value());
+        EXPECT_LT (millisecondsSince (readStart), 1000);
+        EXPECT_FALSE (S_ISREG (opened.st_mode));
+
+        EXPECT_FALSE (watchdog.fired()) << "a read waited on what is at the kit file's place";
     }
 
     clearFolders();
