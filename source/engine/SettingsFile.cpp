@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <vector>
@@ -602,10 +603,7 @@ WriteTarget writeTargetOf (const juce::File& path)
                 return refuse (WriteTarget::Problem::unreachable, std::strerror (errno));
 
             // Nothing there: a new file, in the settings folder, or in the folder a link
-            // leads into when that is there; no folder is made for a link.
-            if (links > 0 && ! target.file.getParentDirectory().isDirectory())
-                return refuse (WriteTarget::Problem::unreachable, std::strerror (ENOENT));
-
+            // leads into (which is there: a link into no folder is refused below).
             return target;
         }
 
@@ -617,8 +615,20 @@ WriteTarget writeTargetOf (const juce::File& path)
             if (length < 0)
                 return refuse (WriteTarget::Problem::unreachable, std::strerror (errno));
 
+            // Followed as the system follows it: a relative destination from the folder the
+            // link is in, and each ".." from the folder it physically climbs out of, which
+            // may be reached through a link of its own (a settings folder linked into a
+            // dotfiles folder), not by the path's text. Only the last name is left to look at.
             const auto destination = juce::String::fromUTF8 (link.data(), (int) length);
-            target.file = target.file.getParentDirectory().getChildFile (destination);
+            const auto joined = destination.startsWithChar ('/') ? destination
+                                                                 : target.file.getParentDirectory().getFullPathName() + "/" + destination;
+            const auto folder = joined.upToLastOccurrenceOf ("/", false, false);
+            std::vector<char> resolved (PATH_MAX + 1);
+
+            if (::realpath ((folder.isEmpty() ? juce::String ("/") : folder).toRawUTF8(), resolved.data()) == nullptr)
+                return refuse (WriteTarget::Problem::unreachable, std::strerror (errno));
+
+            target.file = juce::File (juce::String::fromUTF8 (resolved.data())).getChildFile (joined.fromLastOccurrenceOf ("/", false, false));
             continue;
         }
 

@@ -1166,6 +1166,18 @@ const KitChange kitChanges[] {
 
 const std::vector<juce::String> threeKits { "Kit 1", "Kit 2", "Kit 3" };
 
+/** Starts an engine on a kit file of the three kits, and makes the change, which is made with
+    no message. */
+void makeChangeOnThreeKits (const KitChange& change)
+{
+    MultiOutSynth engine;
+    Alerts alerts (engine);
+    ASSERT_EQ (listedKits (engine), threeKits);
+    engine.retrieveKit();
+    EXPECT_TRUE (change.make (engine));
+    EXPECT_TRUE (alerts.shown.empty()) << alerts.shown[0];
+}
+
 /** Three kits in the engine's own form, and the same with a key given twice, which reads in
     full but for that: a file that did not load in full, kept aside before a write. */
 std::string threeKitsFile (bool editedByHand)
@@ -1202,14 +1214,7 @@ TEST_F (KitFiles, ALinkIsWrittenThroughAndEveryFileKeepsThePermissionsOfTheOneIt
             ASSERT_EQ (zazuro::readSettingsFile (settingsFile()).state,
                        c.editedByHand ? zazuro::SettingsOnDisk::State::partial : zazuro::SettingsOnDisk::State::loaded);
 
-            {
-                MultiOutSynth engine;
-                Alerts alerts (engine);
-                ASSERT_EQ (listedKits (engine), threeKits);
-                engine.retrieveKit();
-                EXPECT_TRUE (change.make (engine));
-                EXPECT_TRUE (alerts.shown.empty()) << alerts.shown[0];
-            }
+            ASSERT_NO_FATAL_FAILURE (makeChangeOnThreeKits (change));
 
             // The change is in the file the user keeps, which keeps its permissions; a link
             // stays the same link.
@@ -1237,6 +1242,45 @@ TEST_F (KitFiles, ALinkIsWrittenThroughAndEveryFileKeepsThePermissionsOfTheOneIt
         }
 
     dotfilesFolder().deleteRecursively();
+}
+
+TEST_F (KitFiles, ARelativeLinkOutOfALinkedSettingsFolderIsFollowedAsTheSystemFollowsIt)
+{
+    // Dotfiles managers link folders as well as files, and with relative links: here the
+    // settings folder is a link into the dotfiles folder, and the kit file a link that climbs
+    // out of the folder it physically sits in. Taken by the path's text, it would lead to
+    // ~/kits instead, a folder that is there too.
+    const auto linkedFolder = dotfilesFolder().getChildFile ("config/Zazuro72T");
+    const auto real = dotfilesFolder().getChildFile ("kits/Zazuro72T.settings");
+    const auto byTheText = juce::File ("~/kits");
+    const juce::String relative ("../../kits/Zazuro72T.settings");
+    const auto bytes = threeKitsFile (false);
+
+    for (const auto& change : kitChanges)
+    {
+        SCOPED_TRACE (change.what);
+        forgetSettings();
+        dotfilesFolder().deleteRecursively();
+        byTheText.deleteRecursively();
+        ASSERT_TRUE (linkedFolder.createDirectory());
+        ASSERT_TRUE (byTheText.createDirectory());
+        ASSERT_TRUE (real.getParentDirectory().createDirectory());
+        ASSERT_TRUE (real.replaceWithData (bytes.data(), bytes.size()));
+        ASSERT_TRUE (settingsFile().getParentDirectory().getParentDirectory().createDirectory());
+        ASSERT_EQ (::symlink (linkedFolder.getFullPathName().toRawUTF8(), settingsFile().getParentDirectory().getFullPathName().toRawUTF8()), 0);
+        ASSERT_EQ (::symlink (relative.toRawUTF8(), settingsFile().getFullPathName().toRawUTF8()), 0);
+
+        ASSERT_NO_FATAL_FAILURE (makeChangeOnThreeKits (change));
+
+        EXPECT_EQ (kitNamesIn (real), change.listedAfter);
+        EXPECT_EQ (typeAt (settingsFile()), (mode_t) S_IFLNK);
+        EXPECT_EQ (linkDestination (settingsFile()), relative);
+        EXPECT_EQ (byTheText.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0);
+    }
+
+    forgetSettings();
+    dotfilesFolder().deleteRecursively();
+    byTheText.deleteRecursively();
 }
 
 namespace
