@@ -7,7 +7,7 @@
 // take time in proportion to at most the engine's size limit.
 // Run by hand: ./build/zazuro_bench --benchmark_filter=Xml\|KitFile
 #include "common/XmlText.h"
-#include "engine/SettingsFile.h"
+#include "engine/SettingsFileSystem.h"
 #include "support/CraftedKitFiles.h"
 
 #include <benchmark/benchmark.h>

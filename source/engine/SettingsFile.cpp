@@ -1,21 +1,13 @@
-// Reading the settings file in full, once, within fixed limits, and setting aside a file that
-// did not load, so that no write destroys what a user put there. Nothing here ever replaces a
-// file but the store's own write: instances that share the file may be doing the same.
+// The settings file's form: judging its bytes, read once, in full and within fixed limits, as
+// XML or binary, and writing the document for a set of values, which the store writes only when
+// it reads back exactly as they are. The file system's side is in SettingsFileSystem.cpp.
 #include "engine/SettingsFile.h"
 
 #include "common/XmlText.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <cstring>
 #include <optional>
 #include <vector>
-
-#include <fcntl.h>
-#include <stdio.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace zazuro
 {
@@ -297,118 +289,6 @@ Reading readXmlValues (const juce::String& text, juce::StringPairArray& values)
     return Reading::whole;
 }
 
-bool sameBytes (const juce::File& file, const juce::MemoryBlock& bytes)
-{
-    const auto held = readWhole (file);
-    return held.has_value() && held->getSize() == bytes.getSize() && (bytes.isEmpty() || *held == bytes);
-}
-
-juce::Result failure (int error)
-{
-    return juce::Result::fail (std::strerror (error));
-}
-
-/** Renames a file to a name that must be free: never replaces a file there, not even one
-    that another instance puts there at the same moment. Returns 0, or the system's error. On
-    a file system that cannot rename so, a file of this process's own (one no other instance
-    knows by name) gets the new name as a second link, which the system refuses to make over a
-    file, and loses the old one. */
-int renameToFreeName (const juce::File& from, const juce::File& to, bool fromIsOurOwn)
-{
-    const auto* fromPath = from.getFullPathName().toRawUTF8();
-    const auto* toPath = to.getFullPathName().toRawUTF8();
-
-   #if JUCE_LINUX
-    if (renameat2 (AT_FDCWD, fromPath, AT_FDCWD, toPath, RENAME_NOREPLACE) == 0)
-        return 0;
-
-    if (errno != EINVAL && errno != ENOSYS)
-        return errno;
-   #endif
-
-    if (! fromIsOurOwn)
-        return ENOTSUP;
-
-    if (::link (fromPath, toPath) != 0)
-        return errno;
-
-    ::unlink (fromPath);
-    return 0;
-}
-
-/** Writes the bytes to a new file that must not exist yet, flushes them to the disk and reads
-    them back; then gives it these permission bits, when given (otherwise it keeps 0644 as the
-    umask leaves it). On failure nothing is left there. */
-juce::Result writeNewFile (const juce::File& file, const juce::MemoryBlock& bytes, std::optional<mode_t> permissions)
-{
-    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-
-    if (fd < 0)
-        return failure (errno);
-
-    int error = 0;
-    const auto* data = static_cast<const char*> (bytes.getData());
-
-    // A write may take only part of the bytes: a full disk or a file-size limit then fails
-    // the next one, with the reason.
-    for (size_t left = bytes.getSize(); left > 0 && error == 0;)
-    {
-        if (const auto written = ::write (fd, data, left); written > 0)
-        {
-            data += written;
-            left -= (size_t) written;
-        }
-        else if (written == 0)
-        {
-            error = ENOSPC;
-        }
-        else if (errno != EINTR)
-        {
-            error = errno;
-        }
-    }
-
-    if (error == 0 && ::fsync (fd) != 0)
-        error = errno;
-
-    // Read back while it is still readable: the permissions it takes may not let this user.
-    if (error == 0 && ! sameBytes (file, bytes))
-        error = EIO;
-
-    if (error == 0 && permissions.has_value() && ::fchmod (fd, *permissions) != 0)
-        error = errno;
-
-    if (::close (fd) != 0 && error == 0)
-        error = errno;
-
-    if (error != 0)
-        file.deleteFile();
-
-    return error == 0 ? juce::Result::ok() : failure (error);
-}
-
-/** The permission bits of the file at the path (a link followed), or nothing when there is no
-    file there. */
-std::optional<mode_t> permissionsOf (const juce::File& file)
-{
-    struct stat info {};
-
-    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
-        return {};
-
-    return info.st_mode & 0777;
-}
-
-/** What is at a path instead of a file, in words for the user. */
-juce::String describeNonRegular (mode_t mode)
-{
-    if (S_ISDIR (mode))  return "a folder";
-    if (S_ISFIFO (mode)) return "a named pipe";
-    if (S_ISSOCK (mode)) return "a socket";
-    if (S_ISCHR (mode) || S_ISBLK (mode)) return "a device";
-    return "not a file";
-}
-
 /** Whether every element and attribute of the element has a name that XML allows, and no
     element has an attribute twice. The framework's parser also takes names that XML does not
     ("9a", "-b") and attributes given twice; written as elements, such values would make the
@@ -450,45 +330,6 @@ std::unique_ptr<juce::XmlElement> asChildElement (const juce::String& value)
 }
 
 } // namespace
-
-// Not through the framework's stream copy, which stops at the size of whatever file has the
-// name by then, cutting the version it opened short.
-std::optional<juce::MemoryBlock> readWhole (const juce::File& file, struct stat* opened)
-{
-    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-
-    if (fd < 0)
-        return {};
-
-    struct stat info {};
-    const bool regular = ::fstat (fd, &info) == 0 && S_ISREG (info.st_mode);
-
-    if (opened != nullptr)
-        *opened = info;
-
-    juce::MemoryOutputStream bytes;
-    char buffer[8192];
-    bool failed = ! regular;
-
-    while (! failed && bytes.getDataSize() <= limits::maxFileBytes)
-    {
-        const auto n = ::read (fd, buffer, sizeof (buffer));
-
-        if (n > 0)
-            bytes.write (buffer, (size_t) n);
-        else if (n == 0)
-            break;
-        else if (errno != EINTR)
-            failed = true;
-    }
-
-    ::close (fd);
-
-    if (failed)
-        return {};
-
-    return bytes.getMemoryBlock();
-}
 
 bool fitsInSettingsFile (const juce::String& value)
 {
@@ -545,198 +386,6 @@ SettingsOnDisk readSettingsBytes (juce::MemoryBlock bytes)
     return file;
 }
 
-SettingsOnDisk readSettingsFile (const juce::File& file)
-{
-    // Looked at without opening it: a pipe or a device is never opened, a folder never read.
-    struct stat info {};
-
-    if (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
-        return {};
-
-    SettingsOnDisk notRead;
-    notRead.state = SettingsOnDisk::State::notAFile;
-    notRead.kind = describeNonRegular (info.st_mode);
-
-    if (! S_ISREG (info.st_mode))
-        return notRead;
-
-    struct stat opened {};
-
-    if (auto bytes = readWhole (file, &opened))
-    {
-        auto read = readSettingsBytes (std::move (*bytes));
-        read.permissions = (int) (opened.st_mode & 0777);
-        return read;
-    }
-
-    // Something else put there since it was looked at.
-    if (opened.st_mode != 0 && ! S_ISREG (opened.st_mode))
-    {
-        notRead.kind = describeNonRegular (opened.st_mode);
-        return notRead;
-    }
-
-    SettingsOnDisk unreadable;
-    unreadable.state = SettingsOnDisk::State::unreadable;
-    return unreadable;
-}
-
-WriteTarget writeTargetOf (const juce::File& path)
-{
-    constexpr int maxLinks = 40;   // as the system follows at most
-    WriteTarget target;
-    target.file = path;
-    const auto refuse = [&target] (WriteTarget::Problem problem, const juce::String& reason)
-    {
-        target.problem = problem;
-        target.reason = reason;
-        return target;
-    };
-
-    for (int links = 0; links <= maxLinks; ++links)
-    {
-        struct stat info {};
-
-        if (::lstat (target.file.getFullPathName().toRawUTF8(), &info) != 0)
-        {
-            if (errno != ENOENT)
-                return refuse (WriteTarget::Problem::unreachable, std::strerror (errno));
-
-            // Nothing there: a new file, in the settings folder, or in the folder a link
-            // leads into (which is there: a link into no folder is refused below).
-            return target;
-        }
-
-        if (S_ISLNK (info.st_mode))
-        {
-            std::vector<char> link (PATH_MAX + 1);
-            const auto length = ::readlink (target.file.getFullPathName().toRawUTF8(), link.data(), link.size() - 1);
-
-            if (length < 0)
-                return refuse (WriteTarget::Problem::unreachable, std::strerror (errno));
-
-            // Followed as the system follows it: a relative destination from the folder the
-            // link is in, and each ".." from the folder it physically climbs out of, which
-            // may be reached through a link of its own (a settings folder linked into a
-            // dotfiles folder), not by the path's text. Only the last name is left to look at.
-            const auto destination = juce::String::fromUTF8 (link.data(), (int) length);
-            const auto joined = destination.startsWithChar ('/') ? destination
-                                                                 : target.file.getParentDirectory().getFullPathName() + "/" + destination;
-            const auto folder = joined.upToLastOccurrenceOf ("/", false, false);
-            std::vector<char> resolved (PATH_MAX + 1);
-
-            if (::realpath ((folder.isEmpty() ? juce::String ("/") : folder).toRawUTF8(), resolved.data()) == nullptr)
-                return refuse (WriteTarget::Problem::unreachable, std::strerror (errno));
-
-            target.file = juce::File (juce::String::fromUTF8 (resolved.data())).getChildFile (joined.fromLastOccurrenceOf ("/", false, false));
-            continue;
-        }
-
-        if (! S_ISREG (info.st_mode))
-            return refuse (WriteTarget::Problem::notAFile, describeNonRegular (info.st_mode));
-
-        // The system's judgement for this user, by its effective ids: root may write anyway.
-        if (::faccessat (AT_FDCWD, target.file.getFullPathName().toRawUTF8(), W_OK, AT_EACCESS) != 0)
-            return refuse (WriteTarget::Problem::notWritable, std::strerror (errno));
-
-        return target;
-    }
-
-    return refuse (WriteTarget::Problem::unreachable, std::strerror (ELOOP));
-}
-
-bool createIfNothingThere (const juce::File& file)
-{
-    if (file.getParentDirectory().createDirectory().failed())
-        return false;
-
-    // Never opens what is there, and never follows a link: only a new file is made.
-    const int fd = ::open (file.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0644);
-
-    if (fd < 0)
-        return false;
-
-    ::close (fd);
-    return true;
-}
-
-juce::File setAsidePlace (const juce::File& file, int n)
-{
-    const auto number = n > 1 ? "(" + juce::String (n) + ")" : juce::String();
-    return file.getSiblingFile (file.getFileName() + number + ".damaged");
-}
-
-bool moveAside (const juce::File& file, const juce::MemoryBlock& judged)
-{
-    // Only a regular file is ever moved: anything else stays where it is.
-    if (struct stat info {}; ::lstat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
-        return false;
-
-    for (int n = 1;; ++n)
-    {
-        const auto place = setAsidePlace (file, n);
-
-        if (place.exists())
-            continue;
-
-        // The settings file is not this process's own: another instance may rename a new one
-        // to its name at any moment, so it is only ever renamed without replacing.
-        if (renameToFreeName (file, place, false) != 0)
-        {
-            if (place.exists())
-                continue;   // taken meanwhile
-
-            return false;
-        }
-
-        // Another instance may have put a new file there since it was judged: that one goes
-        // back, rather than aside.
-        if (sameBytes (place, judged))
-            return true;
-
-        renameToFreeName (place, file, false);
-        return false;
-    }
-}
-
-juce::Result keepCopyAside (const juce::File& file, const juce::MemoryBlock& bytes, int permissions)
-{
-    if (bytes.isEmpty())
-        return juce::Result::fail ("its bytes could not be read");
-
-    for (int n = 1;; ++n)
-    {
-        const auto place = setAsidePlace (file, n);
-
-        if (place.exists())
-        {
-            if (sameBytes (place, bytes))
-                return juce::Result::ok();
-
-            continue;
-        }
-
-        // Written whole under a hidden name of its own, then given the free name.
-        const juce::TemporaryFile copy (place, juce::TemporaryFile::useHiddenFile);
-
-        if (auto written = writeNewFile (copy.getFile(), bytes, (mode_t) permissions); written.failed())
-            return written;
-
-        if (const auto error = renameToFreeName (copy.getFile(), place, true); error != 0)
-        {
-            if (place.exists())
-            {
-                --n;   // taken meanwhile: looked at again
-                continue;
-            }
-
-            return failure (error);
-        }
-
-        return juce::Result::ok();   // read back before it took the name, which none can take from it
-    }
-}
-
 juce::MemoryBlock settingsDocument (const juce::StringPairArray& values)
 {
     juce::XmlElement document (rootTag);
@@ -761,23 +410,6 @@ bool readsBackAs (const juce::MemoryBlock& document, const juce::StringPairArray
 {
     const auto file = readSettingsBytes (document);
     return file.state == SettingsOnDisk::State::loaded && file.values == values;
-}
-
-juce::Result replaceFileWith (const juce::File& file, const juce::MemoryBlock& bytes)
-{
-    if (auto folder = file.getParentDirectory().createDirectory(); folder.failed())
-        return folder;
-
-    const juce::TemporaryFile temporary (file, juce::TemporaryFile::useHiddenFile);
-
-    // The new file takes the permissions of the one it replaces; a first one is made as usual.
-    if (auto written = writeNewFile (temporary.getFile(), bytes, permissionsOf (file)); written.failed())
-        return written;
-
-    if (::rename (temporary.getFile().getFullPathName().toRawUTF8(), file.getFullPathName().toRawUTF8()) != 0)
-        return failure (errno);
-
-    return juce::Result::ok();
 }
 
 } // namespace zazuro

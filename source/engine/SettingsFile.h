@@ -4,8 +4,6 @@
 
 #include <optional>
 
-#include <sys/stat.h>
-
 namespace zazuro
 {
 
@@ -66,7 +64,7 @@ struct SettingsOnDisk
     State state = State::missing;
     juce::MemoryBlock bytes;                  // at most maxFileBytes + 1 of them
     juce::StringPairArray values { false };   // keys are case-sensitive
-    int permissions = 0644;                   // the permission bits of the file read
+    int error = 0;                            // unreadable: the system's error number
     juce::String kind;                        // notAFile: what is there, as "a named pipe"
 
     /** Whether writing a new file there would destroy something that did not load in full. */
@@ -77,64 +75,9 @@ struct SettingsOnDisk
     it is, safely and within the limits. */
 bool fitsInSettingsFile (const juce::String& value);
 
-/** Reads the file (the one its symbolic link leads to, for a link), when it is a regular
-    file; anything else at the path is only looked at, never opened to be read. */
-SettingsOnDisk readSettingsFile (const juce::File& file);
-
-/** The bytes of a regular file as it was opened, read to its end or to one byte past
-    settingsLimits::maxFileBytes; nothing when it cannot be read or is no regular file. Another
-    instance replaces the settings file by renaming a new one over it, so these are one whole
-    version of it, old or new. The open never waits, even on a pipe or a device put at the name
-    since it was looked at: what was opened is looked at again, and `opened` gets what that
-    was, when it could be opened. */
-std::optional<juce::MemoryBlock> readWhole (const juce::File& file, struct stat* opened = nullptr);
-
-/** Where a write of the settings file lands: the file at the path or, for a symbolic link, the
-    file at the end of its links, so that a new file is renamed over that one and the link
-    stays a link. Resolved once per write. The problem says why nothing may be written there:
-    something other than a regular file, a file this user may not write, or no way to reach
-    it (a link into a folder that is not there, a loop of links); the reason is in the
-    system's words, or what is there, as "a named pipe". */
-struct WriteTarget
-{
-    enum class Problem
-    {
-        none,
-        notAFile,
-        notWritable,
-        unreachable
-    };
-
-    juce::File file;
-    Problem problem = Problem::none;
-    juce::String reason;
-};
-
-WriteTarget writeTargetOf (const juce::File& path);
-
-/** Makes an empty file, and its folder, when nothing at all is at the path: never opens,
-    follows or changes anything that is there (a link that leads nowhere included). Returns
-    whether it made one. */
-bool createIfNothingThere (const juce::File& file);
-
-/** The same, from bytes already read. */
+/** The settings file judged from its bytes (see SettingsFileSystem.h for reading it from the
+    disk). */
 SettingsOnDisk readSettingsBytes (juce::MemoryBlock bytes);
-
-/** The n-th place (from 1) for a settings file set aside: "<name>.damaged", then
-    "<name>(2).damaged" and so on. */
-juce::File setAsidePlace (const juce::File& file, int n);
-
-/** Moves the file, whose bytes were judged, to the first free set-aside place, and returns
-    whether it did. A file that another instance wrote there since it was judged is put back.
-    The file is moved whole, however large. Only a regular file is moved: for a link, pass the
-    file it leads to. */
-bool moveAside (const juce::File& file, const juce::MemoryBlock& judged);
-
-/** Writes the bytes to the first free set-aside place, unless a file set aside earlier holds
-    exactly these bytes already. The copy has these permission bits (those of the file it
-    copies), and is on the disk and read back equal before this returns success; otherwise
-    the result gives the system's reason (never kept: no bytes). */
-juce::Result keepCopyAside (const juce::File& file, const juce::MemoryBlock& bytes, int permissions);
 
 /** The settings document for these values, in the framework's properties file form: a value
     that is one XML element, with names XML allows, exactly as the framework writes it becomes the VALUE's child
@@ -147,12 +90,5 @@ juce::MemoryBlock settingsDocument (const juce::StringPairArray& values);
     on a document before it is written, so that the store never writes a file it would set
     aside at its next reading. */
 bool readsBackAs (const juce::MemoryBlock& document, const juce::StringPairArray& values);
-
-/** Replaces the file with these bytes: written whole to a new file beside it, flushed to the
-    disk and read back equal, then renamed over it, so that the file is always one whole
-    version. The new file has the permission bits of the one it replaces. The file must be
-    no link (see writeTargetOf). On failure the file is as it was, and the result gives the
-    system's reason. */
-juce::Result replaceFileWith (const juce::File& file, const juce::MemoryBlock& bytes);
 
 } // namespace zazuro

@@ -6,7 +6,9 @@
 #include "common/DecimalText.h"
 #include "common/XmlText.h"
 #include "engine/MultiOutSynth.h"
-#include "engine/SettingsFile.h"
+#include "engine/SettingsFileSystem.h"
+
+#include <cerrno>
 
 namespace zazuro
 {
@@ -118,11 +120,15 @@ void MultiOutSynth::setUpSettingsFile()
     // once (for a link, the file it leads to, in its own folder). Where it cannot go (a folder
     // this user cannot write, a file this user may not write), this session starts with no
     // kits, and its writes fail until the file can be set aside. Anything but a regular file
-    // (a pipe, a folder, a device) is neither read nor moved: no kits either.
+    // (a pipe, a folder, a device) is neither read nor moved: no kits either. The empty file
+    // that takes the place of one moved aside has its permissions and group, where it was.
     if (onDisk.state == State::unsafe)
-        if (const auto target = zazuro::writeTargetOf (settingsPath);
-            target.problem == zazuro::WriteTarget::Problem::none && zazuro::moveAside (target.file, onDisk.bytes))
-            onDisk = {};
+        if (const auto target = zazuro::writeTargetOf (settingsPath); target.problem == zazuro::WriteTarget::Problem::none)
+            if (const auto access = zazuro::accessOf (target.path); zazuro::moveAside (target.path, onDisk.bytes) == 0)
+            {
+                zazuro::createIfNothingThere (target.path, access);
+                onDisk = {};
+            }
 
     // The store reads and writes the file itself, once, from its bytes: the framework's
     // properties object holds the values in memory, and is pointed at a place where no file
@@ -201,21 +207,42 @@ juce::Result writeFailure (const juce::String& what, const juce::String& advice)
 
 const juce::String fixTheDisk = "Free some space on the disk, or make the folder writable, and try again.";
 
+/** What the user can do about a failure the system gave this error number for. */
+juce::String adviceFor (int error)
+{
+    switch (error)
+    {
+        case ENOTDIR:
+            return "A file is where a folder of its path should be: move that file out of the way, and try again.";
+        case EACCES:
+        case EPERM:
+            return "Give your user permission to read and write the kit file and to write its folder, and try again.";
+        case EROFS:
+            return "It is on a file system that is mounted read-only: make that writable, or keep the kit file on another one, and try again.";
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG:
+            return "Free some space on the disk, and try again.";
+        case ENOENT:
+        case ELOOP:
+            return "Make the kit file's link lead to a file in a folder that is there, and try again.";
+        default:
+            return fixTheDisk;
+    }
+}
+
 /** Why the kit file cannot be written where it is (see writeTargetOf), for the user. */
 juce::Result targetFailure (const juce::String& fileName, const zazuro::WriteTarget& target)
 {
     using Problem = zazuro::WriteTarget::Problem;
-    const auto shown = target.file.getFullPathName() == fileName ? fileName : fileName + " (a link to " + target.file.getFullPathName() + ")";
+    const auto targetName = zazuro::pathForUser (target.path);
+    const auto shown = targetName == fileName ? fileName : fileName + " (a link to " + targetName + ")";
 
     if (target.problem == Problem::notAFile)
         return writeFailure ("The kit file " + shown + " is " + target.reason + ", not a file, so Zazuro72 neither reads nor writes it.",
                              "Move it out of the way (or make the link lead to a file), and try again.");
 
-    if (target.problem == Problem::notWritable)
-        return writeFailure ("The kit file " + shown + " could not be written (" + target.reason + ").",
-                             "Give your user write permission on it, and try again.");
-
-    return writeFailure ("The kit file " + shown + " could not be written (" + target.reason + ").", fixTheDisk);
+    return writeFailure ("The kit file " + shown + " could not be written (" + target.reason + ").", adviceFor (target.error));
 }
 } // namespace
 
@@ -248,31 +275,44 @@ juce::Result MultiOutSynth::writeUserSettings (StoreWrite change)
     if (target.problem != zazuro::WriteTarget::Problem::none)
         return targetFailure (fileName, target);
 
-    const auto onDisk = zazuro::readSettingsFile (target.file);
+    const auto onDisk = zazuro::readSettingsFile (target.path);
 
     if (onDisk.state == zazuro::SettingsOnDisk::State::notAFile)   // put there meanwhile
-        return targetFailure (fileName, { target.file, zazuro::WriteTarget::Problem::notAFile, onDisk.kind });
+        return targetFailure (fileName, { target.path, zazuro::WriteTarget::Problem::notAFile, 0, onDisk.kind });
+
+    // The file written in its place, and a copy set aside, take its permissions and group,
+    // looked at before it may be moved aside.
+    const auto access = zazuro::accessOf (target.path);
 
     // A file that did not load in full is never written over before its bytes are kept
     // aside: one beyond the limits or unsafe to read is moved aside whole, any other copied,
-    // beside the path the user knows, with its permissions. When that cannot be done, nothing
-    // is written, and the change stays pending.
+    // beside the path the user knows. When that cannot be done, nothing is written, and the
+    // change stays pending.
     if (onDisk.state == zazuro::SettingsOnDisk::State::unsafe)
     {
-        if (! zazuro::moveAside (target.file, onDisk.bytes))
-            return writeFailure ("The kit file " + fileName + " could not be read, and it could not be moved aside, so it was not written over.",
-                                 fixTheDisk);
+        if (const auto error = zazuro::moveAside (target.path, onDisk.bytes); error != 0)
+            return writeFailure ("The kit file " + fileName + " could not be read, and it could not be moved aside ("
+                                 + zazuro::systemReason (error) + "), so it was not written over.",
+                                 adviceFor (error));
+    }
+    else if (onDisk.state == zazuro::SettingsOnDisk::State::unreadable)
+    {
+        const auto error = onDisk.error != 0 ? onDisk.error : EIO;
+        return writeFailure ("The kit file " + fileName + " could not be read (" + zazuro::systemReason (error)
+                             + "), so it was not written over.",
+                             adviceFor (error));
     }
     else if (onDisk.holdsDataThatDidNotLoad())
     {
-        if (auto kept = zazuro::keepCopyAside (settingsPath, onDisk.bytes, onDisk.permissions); kept.failed())
+        if (const auto error = zazuro::keepCopyAside (zazuro::pathBytesOf (settingsPath), onDisk.bytes, access.value_or (zazuro::FileAccess {}));
+            error != 0)
             return writeFailure ("The kit file " + fileName + " could not be read in full, and a copy of it could not be kept beside it ("
-                                 + kept.getErrorMessage() + "), so it was not written over.",
-                                 fixTheDisk);
+                                 + zazuro::systemReason (error) + "), so it was not written over.",
+                                 adviceFor (error));
     }
 
-    if (const auto written = zazuro::replaceFileWith (target.file, document); written.failed())
-        return writeFailure ("The kit file " + fileName + " could not be written (" + written.getErrorMessage() + ").", fixTheDisk);
+    if (const auto error = zazuro::replaceFileWith (target.path, document, access); error != 0)
+        return writeFailure ("The kit file " + fileName + " could not be written (" + zazuro::systemReason (error) + ").", adviceFor (error));
 
     settings.setNeedsToBeSaved (false);
     return juce::Result::ok();

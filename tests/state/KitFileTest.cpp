@@ -1,7 +1,7 @@
 // A settings file the engine cannot read is never lost: a write over it keeps its bytes aside
 // first, whichever write it is, and a file another instance is writing is never taken for one.
 // A file in UTF-16 is read whole.
-#include "engine/SettingsFile.h"
+#include "engine/SettingsFileSystem.h"
 #include "engine/UserKitStore.h"
 #include "fuzz/KitReader.h"
 #include "state/StateTestSupport.h"
@@ -10,15 +10,18 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <atomic>
 #include <optional>
 #include <thread>
 
 #include <grp.h>
+#include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -401,12 +404,77 @@ TEST_F (KitFiles, AFileThatDidNotLoadInFullIsKeptAsideAndOneTheReaderWouldFailOn
     }
 }
 
+namespace
+{
+/** While this lives, a small file system of its own is over the settings folder, holding the
+    kit file as it was: one that can be made read-only, or filled up. Needs root: isMounted()
+    tells whether it could be made. */
+class SettingsFolderMount
+{
+public:
+    SettingsFolderMount() : folder (settingsFile().getParentDirectory().getFullPathName().toStdString())
+    {
+        juce::MemoryBlock bytes;
+        settingsFile().loadFileAsData (bytes);
+        mounted = geteuid() == 0 && ::mount ("tmpfs", folder.c_str(), "tmpfs", 0, "size=256k") == 0;
+
+        if (mounted)
+            settingsFile().replaceWithData (bytes.getData(), bytes.getSize());
+    }
+
+    ~SettingsFolderMount()
+    {
+        if (mounted)
+            ::umount2 (folder.c_str(), MNT_DETACH);
+    }
+
+    bool isMounted() const { return mounted; }
+
+    bool makeReadOnly() { return ::mount (nullptr, folder.c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) == 0; }
+
+    /** Fills the file system up; returns whether it is full. */
+    bool fill()
+    {
+        std::ofstream filler (folder + "/filler", std::ios::binary);
+        const std::string block (4096, 'x');
+
+        for (int i = 0; i < 1024 && filler.write (block.data(), (std::streamsize) block.size()).flush(); ++i) {}
+
+        return ! filler;
+    }
+
+private:
+    std::string folder;
+    bool mounted = false;
+};
+
+/** The advice a failure's message gives for each cause: each fits its cause alone. */
+const juce::String adviceForAFullDisk = "Free some space on the disk, and try again.";
+const juce::String adviceForPermission = "Give your user permission";
+const juce::String adviceForAReadOnlyFileSystem = "mounted read-only";
+const juce::String adviceForAFileInPlaceOfAFolder = "where a folder of its path should be";
+
+/** Whether the message gives this advice, and no other. */
+testing::AssertionResult givesOnlyAdvice (const juce::String& message, const juce::String& advice)
+{
+    for (const auto& a : { adviceForAFullDisk, adviceForPermission, adviceForAReadOnlyFileSystem, adviceForAFileInPlaceOfAFolder })
+        if (message.contains (a) != (a == advice))
+            return testing::AssertionFailure() << (a == advice ? "no advice \"" : "advice that does not fit: \"") << a << "\" in\n" << message;
+
+    return testing::AssertionSuccess();
+}
+} // namespace
+
 TEST_F (KitFiles, ASaveOrDeleteThatCannotBeWrittenSaysWhyAndChangesNothing)
 {
-    // A full disk, and a folder the file cannot be replaced in; each with the system's words.
-    const struct { const char* what; bool fullDisk; std::vector<juce::String> reasons; } obstacles[] {
-        { "a full disk", true, { "File too large" } },
-        { "a folder it cannot write", false, { "Permission denied", "Operation not permitted" } },
+    // A full disk or one over its size limit, a folder the file cannot be replaced in, and a
+    // read-only file system; each with the system's words, and advice that fits it.
+    enum class Obstacle { sizeLimit, noSpace, lockedFolder, readOnly };
+    const struct { const char* what; Obstacle obstacle; std::vector<juce::String> reasons; juce::String advice; } obstacles[] {
+        { "a file-size limit", Obstacle::sizeLimit, { "File too large" }, adviceForAFullDisk },
+        { "a folder it cannot write", Obstacle::lockedFolder, { "Permission denied", "Operation not permitted" }, adviceForPermission },
+        { "a full disk", Obstacle::noSpace, { "No space left on device" }, adviceForAFullDisk },
+        { "a read-only file system", Obstacle::readOnly, { "Read-only file system" }, adviceForAReadOnlyFileSystem },
     };
 
     const struct { const char* what; bool (*write) (MultiOutSynth&); std::vector<juce::String> listedAfter; } writes[] {
@@ -432,11 +500,18 @@ TEST_F (KitFiles, ASaveOrDeleteThatCannotBeWrittenSaysWhyAndChangesNothing)
             {
                 std::optional<FileSizeLimit> fullDisk;
                 std::optional<LockedFolder> locked;
+                std::optional<SettingsFolderMount> mount;
 
-                if (obstacle.fullDisk)
+                if (obstacle.obstacle == Obstacle::sizeLimit)
                     fullDisk.emplace (1000);
-                else if (! locked.emplace (settingsFile().getParentDirectory()).isLocked())
+                else if (obstacle.obstacle == Obstacle::lockedFolder && ! locked.emplace (settingsFile().getParentDirectory()).isLocked())
                     GTEST_SKIP() << "this machine cannot make a folder unwritable";
+                else if ((obstacle.obstacle == Obstacle::noSpace || obstacle.obstacle == Obstacle::readOnly) && ! mount.emplace().isMounted())
+                    GTEST_SKIP() << "this machine cannot mount a file system for the test: " << std::strerror (errno);
+                else if (obstacle.obstacle == Obstacle::noSpace)
+                    ASSERT_TRUE (mount->fill());
+                else if (obstacle.obstacle == Obstacle::readOnly)
+                    ASSERT_TRUE (mount->makeReadOnly()) << std::strerror (errno);
 
                 EXPECT_FALSE (w.write (engine));
 
@@ -446,6 +521,7 @@ TEST_F (KitFiles, ASaveOrDeleteThatCannotBeWrittenSaysWhyAndChangesNothing)
                 EXPECT_TRUE (message.contains (settingsFile().getFullPathName())) << message;
                 EXPECT_TRUE (std::any_of (obstacle.reasons.begin(), obstacle.reasons.end(),
                                           [&] (const auto& reason) { return message.contains (reason); })) << message;
+                EXPECT_TRUE (givesOnlyAdvice (message, obstacle.advice));
 
                 // The kits are as the file holds them, in memory too.
                 EXPECT_EQ (listedKits (engine), three);
@@ -465,6 +541,25 @@ TEST_F (KitFiles, ASaveOrDeleteThatCannotBeWrittenSaysWhyAndChangesNothing)
             EXPECT_EQ (alerts.shown.size(), 1u);
             EXPECT_TRUE (setAsideFiles().empty());
         }
+}
+
+TEST_F (KitFiles, ASaveWithAFileWhereTheSettingsFolderShouldBeSaysSoAndLeavesTheFile)
+{
+    const auto folder = settingsFile().getParentDirectory();
+    ASSERT_TRUE (folder.getParentDirectory().createDirectory());
+    ASSERT_TRUE (folder.replaceWithText ("not a folder"));
+
+    {
+        MultiOutSynth engine;
+        Alerts alerts (engine);
+        EXPECT_FALSE (saveAs (engine, "Fresh"));
+        ASSERT_EQ (alerts.shown.size(), 1u);
+        EXPECT_TRUE (alerts.shown[0].contains ("Not a directory")) << alerts.shown[0];
+        EXPECT_TRUE (givesOnlyAdvice (alerts.shown[0], adviceForAFileInPlaceOfAFolder));
+    }
+
+    EXPECT_EQ (folder.loadFileAsString(), "not a folder");
+    EXPECT_TRUE (folder.deleteFile());
 }
 
 TEST_F (KitFiles, AFileWhoseCopyTheDiskCannotHoldIsNotWrittenOver)
@@ -1114,13 +1209,15 @@ juce::String linkDestination (const juce::File& file)
 }
 
 /** The names of the kits a settings file holds, read straight from it with the framework's
-    parser. */
-std::vector<juce::String> kitNamesIn (const juce::File& file)
+    parser; its path as the system takes it, byte for byte. */
+std::vector<juce::String> kitNamesIn (const std::string& path)
 {
+    std::ifstream in (path, std::ios::binary);
+    const std::string text ((std::istreambuf_iterator<char> (in)), std::istreambuf_iterator<char>());
     std::vector<juce::String> names;
     Settings values;
 
-    if (auto xml = juce::parseXML (file))
+    if (auto xml = juce::parseXML (juce::String::fromUTF8 (text.data(), (int) text.size())))
         for (auto* e : xml->getChildWithTagNameIterator ("VALUE"))
             values[e->getStringAttribute ("name")] = e->getStringAttribute ("val");
 
@@ -1128,6 +1225,11 @@ std::vector<juce::String> kitNamesIn (const juce::File& file)
         names.push_back (values["kitname" + juce::String (k)]);
 
     return names;
+}
+
+std::vector<juce::String> kitNamesIn (const juce::File& file)
+{
+    return kitNamesIn (file.getFullPathName().toStdString());
 }
 
 /** A folder of the user's own outside the settings folder, where dotfiles are kept. */
@@ -1244,6 +1346,208 @@ TEST_F (KitFiles, ALinkIsWrittenThroughAndEveryFileKeepsThePermissionsOfTheOneIt
     dotfilesFolder().deleteRecursively();
 }
 
+namespace
+{
+/** The permission bits of every new file the engine wrote beside the kit file, at each step of
+    its writing (see newFileStepObserver), while a ModeWatch lives. */
+std::vector<mode_t> modesSeen;
+
+/** Looks at every new file written beside the kit file while it lives. */
+struct ModeWatch
+{
+    ModeWatch()
+    {
+        modesSeen.clear();
+        zazuro::newFileStepObserver = [] (const std::string& path, zazuro::NewFileStep)
+        {
+            struct stat info {};
+
+            if (::lstat (path.c_str(), &info) == 0)
+                modesSeen.push_back (info.st_mode & 07777);
+        };
+    }
+
+    ~ModeWatch() { zazuro::newFileStepObserver = nullptr; }
+};
+
+/** What is at the path itself, a link not followed. */
+struct stat statusOf (const std::string& path)
+{
+    struct stat info {};
+    ::lstat (path.c_str(), &info);
+    return info;
+}
+
+/** Writes over the file's bytes in place: it keeps its permissions and group. */
+void overwriteInPlace (const juce::File& file, const std::string& bytes)
+{
+    std::ofstream out (file.getFullPathName().toStdString(), std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+/** The ways a new file comes to replace the kit file, or to be set aside beside it. */
+enum class Way
+{
+    plainSave,
+    saveThroughALink,
+    movedAsideAtStart,   // too large to read: moved aside as the engine starts, an empty file in its place
+    movedAsideBySave,    // grown too large since the engine started: moved aside by the Save
+    copiedAside          // read in part: copied aside before the Save writes over it
+};
+
+const struct { const char* what; Way way; } waysOfWriting[] {
+    { "a plain Save", Way::plainSave },
+    { "a Save through a link", Way::saveThroughALink },
+    { "a file moved aside for its size as the engine starts", Way::movedAsideAtStart },
+    { "a file moved aside for its size by the Save", Way::movedAsideBySave },
+    { "a file copied aside as read in part", Way::copiedAside },
+};
+
+/** Bytes beyond the limits: the engine moves such a file aside whole, unread. */
+std::string tooLargeFile()
+{
+    return std::string (zazuro::settingsLimits::maxFileBytes + 1, ' ');
+}
+
+/** Puts three kits (or a file that does not load, as the way says) in a kit file of this
+    mode and, when given, group, saves a kit "Fresh" the way given, and checks that the file
+    written and any file set aside have that mode and group, and that no file the engine wrote
+    was ever readable by anyone that mode does not let. */
+void checkAccessKeptThrough (Way way, mode_t mode, std::optional<gid_t> group)
+{
+    forgetSettings();
+    dotfilesFolder().deleteRecursively();
+    const auto real = way == Way::saveThroughALink ? dotfilesFolder().getChildFile ("Zazuro72T.settings") : settingsFile();
+    placeKitFile (real, way == Way::movedAsideAtStart ? tooLargeFile() : threeKitsFile (way == Way::copiedAside), mode);
+
+    if (group.has_value())
+        ASSERT_EQ (::chown (real.getFullPathName().toRawUTF8(), (uid_t) -1, *group), 0) << std::strerror (errno);
+
+    ASSERT_EQ (::chmod (real.getFullPathName().toRawUTF8(), mode), 0);
+
+    const ModeWatch watch;
+    MultiOutSynth engine;
+    Alerts alerts (engine);
+    const auto movedAside = way == Way::movedAsideAtStart || way == Way::movedAsideBySave;
+    const auto aside = movedAside ? real.getFullPathName() + ".damaged" : settingsFile().getFullPathName() + ".damaged";
+
+    if (way == Way::movedAsideBySave)
+    {
+        ASSERT_EQ (listedKits (engine), threeKits);
+        overwriteInPlace (real, tooLargeFile());
+    }
+
+    ASSERT_TRUE (saveAs (engine, "Fresh")) << (alerts.shown.empty() ? juce::String() : alerts.shown[0]);
+    const std::vector<juce::String> expected { "Kit 1", "Kit 2", "Kit 3", "Fresh" };
+    EXPECT_EQ (kitNamesIn (real), way == Way::movedAsideAtStart ? std::vector<juce::String> (1, "Fresh") : expected);
+
+    // Every file is as private, and shared with the same group, as the one it stands in for.
+    for (const auto& path : { real.getFullPathName(), aside })
+    {
+        SCOPED_TRACE (path);
+        const auto status = statusOf (path.toStdString());
+        EXPECT_EQ (status.st_mode & S_IFMT, (mode_t) S_IFREG);
+        EXPECT_EQ (status.st_mode & 07777, mode);
+
+        if (group.has_value())
+            EXPECT_EQ (status.st_gid, *group);
+
+        if (way == Way::plainSave || way == Way::saveThroughALink)
+            break;   // nothing set aside
+    }
+
+    EXPECT_EQ (juce::File (aside).existsAsFile(), ! (way == Way::plainSave || way == Way::saveThroughALink));
+
+    // And was so while it was written: never more than its final mode.
+    EXPECT_FALSE (modesSeen.empty());
+
+    for (const auto seen : modesSeen)
+        EXPECT_EQ (seen & ~mode, 0u) << "a new file was " << std::oct << seen << " while written, for a kit file of " << mode;
+}
+
+/** A group, other than the one it has, that this user may give its files: one it belongs to,
+    or any for root. Nothing when there is none. */
+std::optional<gid_t> anotherGroupOfThisUser()
+{
+    if (geteuid() == 0)
+    {
+        for (const auto* name : { "audio", "users", "daemon", "bin" })
+            if (const auto* g = ::getgrnam (name); g != nullptr && g->gr_gid != getegid())
+                return g->gr_gid;
+
+        return {};
+    }
+
+    std::vector<gid_t> groups ((size_t) juce::jmax (0, ::getgroups (0, nullptr)));
+    groups.resize ((size_t) juce::jmax (0, ::getgroups ((int) groups.size(), groups.data())));
+
+    for (const auto g : groups)
+        if (g != getegid())
+            return g;
+
+    return {};
+}
+} // namespace
+
+TEST_F (KitFiles, EveryFileThatReplacesTheKitFileOrIsSetAsideHasItsModeAndIsNeverWiderWhileWritten)
+{
+    for (const mode_t mode : { 0600, 0640, 0660 })
+        for (const auto& w : waysOfWriting)
+        {
+            char octal[8];
+            std::snprintf (octal, sizeof (octal), "0%o", (unsigned) mode);
+            SCOPED_TRACE (std::string (w.what) + ", mode " + octal);
+            checkAccessKeptThrough (w.way, mode, {});
+        }
+
+    dotfilesFolder().deleteRecursively();
+}
+
+TEST_F (KitFiles, EveryFileThatReplacesTheKitFileOrIsSetAsideKeepsItsGroup)
+{
+    const auto group = anotherGroupOfThisUser();
+
+    if (! group.has_value())
+        GTEST_SKIP() << "this user belongs to no group but its own, so there is no group to keep";
+
+    for (const auto& w : waysOfWriting)
+    {
+        SCOPED_TRACE (w.what);
+        checkAccessKeptThrough (w.way, 0660, group);
+    }
+
+    dotfilesFolder().deleteRecursively();
+}
+
+TEST_F (KitFiles, ALinkLeadsToTheNameItHoldsByteForByteWhateverItsCharacters)
+{
+    // A name that starts with "~" is a name like any other to the system, and so is one that is
+    // not UTF-8; neither is a home folder ("~root" would be root's).
+    for (const std::string name : { "~kits", "~root", "kits \xff\xfe.settings" })
+        for (const auto& change : kitChanges)
+        {
+            SCOPED_TRACE (juce::String (change.what) + ", a link to " + juce::String::fromUTF8 (name.c_str(), (int) name.size()));
+            forgetSettings();
+            const auto folder = settingsFile().getParentDirectory().getFullPathName().toStdString();
+            const auto real = folder + "/" + name;
+            const auto bytes = threeKitsFile (false);
+            ASSERT_TRUE (settingsFile().getParentDirectory().createDirectory());
+            std::ofstream (real, std::ios::binary) << bytes;
+            ASSERT_EQ (::symlink (name.c_str(), settingsFile().getFullPathName().toRawUTF8()), 0);
+
+            ASSERT_NO_FATAL_FAILURE (makeChangeOnThreeKits (change));
+
+            EXPECT_EQ (kitNamesIn (real), change.listedAfter);
+            EXPECT_EQ (statusOf (real).st_mode & S_IFMT, (mode_t) S_IFREG);
+            EXPECT_EQ (typeAt (settingsFile()), (mode_t) S_IFLNK);
+
+            char destination[PATH_MAX] {};
+            const auto length = ::readlink (settingsFile().getFullPathName().toRawUTF8(), destination, sizeof (destination));
+            EXPECT_EQ (std::string (destination, (size_t) juce::jmax ((ssize_t) 0, length)), name);
+            EXPECT_EQ (settingsFile().getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 2);
+        }
+}
+
 TEST_F (KitFiles, ARelativeLinkOutOfALinkedSettingsFolderIsFollowedAsTheSystemFollowsIt)
 {
     // Dotfiles managers link folders as well as files, and with relative links: here the
@@ -1287,7 +1591,7 @@ namespace
 {
 /** As an ordinary user: a kit file that user may not write (read-only, or a link to a
     read-only file in a read-only folder) lists its kits as ever, but a Save or Delete changes
-    nothing on disk and says why, in the system's words. */
+    nothing on disk and says why, in the system's words; so does one it may not read. */
 void checkAKitFileThisUserMayNotWriteIsRefused()
 {
     ASSERT_NE (geteuid(), 0u) << "root may write any file";
@@ -1315,6 +1619,7 @@ void checkAKitFileThisUserMayNotWriteIsRefused()
 
             ASSERT_EQ (alerts.shown.size(), 1u);
             EXPECT_TRUE (alerts.shown[0].contains ("Permission denied")) << alerts.shown[0];
+            EXPECT_TRUE (givesOnlyAdvice (alerts.shown[0], adviceForPermission));
             EXPECT_TRUE (alerts.shown[0].contains (settingsFile().getFullPathName())) << alerts.shown[0];
             EXPECT_EQ (listedKits (engine), threeKits);
 
@@ -1328,43 +1633,58 @@ void checkAKitFileThisUserMayNotWriteIsRefused()
 
     dotfilesFolder().setReadOnly (false, true);
     dotfilesFolder().deleteRecursively();
+
+    // A kit file this user may write but not read lists no kits, and is never written over
+    // (what it holds cannot be kept aside): a Save says why, with advice that fits.
+    forgetSettings();
+    const auto bytes = threeKitsFile (false);
+    placeKitFile (settingsFile(), bytes, 0200);
+
+    {
+        MultiOutSynth engine;
+        Alerts alerts (engine);
+        EXPECT_TRUE (listedKits (engine).empty());
+        EXPECT_FALSE (saveAs (engine, "Fresh"));
+        ASSERT_EQ (alerts.shown.size(), 1u);
+        EXPECT_TRUE (alerts.shown[0].contains ("Permission denied")) << alerts.shown[0];
+        EXPECT_TRUE (givesOnlyAdvice (alerts.shown[0], adviceForPermission));
+    }
+
+    EXPECT_EQ (permissionsOf (settingsFile()), (mode_t) 0200);
+    ASSERT_EQ (::chmod (settingsFile().getFullPathName().toRawUTF8(), 0600), 0);
+    juce::MemoryBlock after;
+    settingsFile().loadFileAsData (after);
+    EXPECT_EQ (after, blockOf (bytes));
+    EXPECT_TRUE (setAsideFiles().empty());
 }
 } // namespace
 
-// Run only as a second process, by the test after it, in a home folder of its own that it may
-// use: becomes the ordinary user "nobody", whose permissions the system checks, and checks.
-TEST (KitFileProcess, DISABLED_RefusesAKitFileItMayNotWriteAsAnOrdinaryUser)
+namespace
 {
-    constexpr uid_t nobody = 65534;
+constexpr uid_t nobody = 65534;
 
-    if (::setgroups (0, nullptr) != 0 || ::setgid (nobody) != 0 || ::setuid (nobody) != 0)
-        GTEST_SKIP() << "cannot become the ordinary user nobody: " << std::strerror (errno);
-
-    checkAKitFileThisUserMayNotWriteIsRefused();
+/** Makes this process the ordinary user "nobody", whose permissions the system checks. */
+bool becomeNobody()
+{
+    return ::setgroups (0, nullptr) == 0 && ::setgid (nobody) == 0 && ::setuid (nobody) == 0;
 }
 
-TEST_F (KitFiles, AKitFileThisUserMayNotWriteIsNotWrittenAndTheUserIsToldWhy)
+/** Runs the (disabled) test KitFileProcess.<test> in another process, in a home folder of its
+    own handed over to the ordinary user nobody, and passes when it passes. Root writes any
+    file whatever its permissions, and gives any file any group: such checks run as nobody. */
+void runInAHomeOfNobody (const char* test)
 {
-    if (geteuid() != 0)
-    {
-        checkAKitFileThisUserMayNotWriteIsRefused();
-        return;
-    }
-
-    // Root writes any file whatever its permissions: the check runs as an ordinary user, in
-    // another process, in a home folder handed over to that user.
     char home[] = "/tmp/zazuro-test-nobody-XXXXXX";
     ASSERT_NE (mkdtemp (home), nullptr);
 
-    if (::chown (home, 65534, 65534) != 0)
+    if (::chown (home, nobody, nobody) != 0)
     {
         juce::File (home).deleteRecursively();
         GTEST_SKIP() << "cannot hand a folder to the ordinary user nobody: " << std::strerror (errno);
     }
 
     juce::ChildProcess process;
-    ASSERT_TRUE (startAnotherInstance (process, "DISABLED_RefusesAKitFileItMayNotWriteAsAnOrdinaryUser", home,
-                                       juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+    ASSERT_TRUE (startAnotherInstance (process, test, home, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
     const auto output = process.readAllProcessOutput();
     const auto exitCode = process.getExitCode();
     unsetenv ("ZAZURO_TEST_SHARED_HOME");
@@ -1376,6 +1696,60 @@ TEST_F (KitFiles, AKitFileThisUserMayNotWriteIsNotWrittenAndTheUserIsToldWhy)
 
     EXPECT_EQ (exitCode, 0u) << output;
     EXPECT_TRUE (output.contains ("[  PASSED  ] 1 test")) << output;
+}
+} // namespace
+
+// Run only as a second process, by the test after it, in a home folder of its own that it may
+// use: becomes the ordinary user "nobody", and checks.
+TEST (KitFileProcess, DISABLED_RefusesAKitFileItMayNotWriteAsAnOrdinaryUser)
+{
+    if (! becomeNobody())
+        GTEST_SKIP() << "cannot become the ordinary user nobody: " << std::strerror (errno);
+
+    checkAKitFileThisUserMayNotWriteIsRefused();
+}
+
+TEST_F (KitFiles, AKitFileThisUserMayNotWriteIsNotWrittenAndTheUserIsToldWhy)
+{
+    if (geteuid() != 0)
+        checkAKitFileThisUserMayNotWriteIsRefused();
+    else
+        runInAHomeOfNobody ("DISABLED_RefusesAKitFileItMayNotWriteAsAnOrdinaryUser");
+}
+
+// Run only as a second process, by the test after it, in a home folder of its own: as root,
+// puts a kit file there of nobody's, of a group nobody is not in (root's), with mode 0660, and
+// hands the home over; then, as nobody, saves.
+TEST (KitFileProcess, DISABLED_SavesAKitFileOfAGroupItIsNotInAsAnOrdinaryUser)
+{
+    forgetSettings();
+    placeKitFile (settingsFile(), threeKitsFile (false), 0660);
+    const auto home = juce::SystemStats::getEnvironmentVariable ("HOME", {}).toStdString();
+
+    for (const auto& entry : std::filesystem::recursive_directory_iterator (home))
+        ASSERT_EQ (::lchown (entry.path().c_str(), nobody, nobody), 0) << entry.path();
+
+    ASSERT_EQ (::chown (settingsFile().getFullPathName().toRawUTF8(), nobody, 0), 0);
+
+    if (! becomeNobody())
+        GTEST_SKIP() << "cannot become the ordinary user nobody: " << std::strerror (errno);
+
+    // The system does not let nobody give a file root's group: the new file has nobody's own,
+    // with the same permissions, and the Save goes through.
+    ASSERT_NO_FATAL_FAILURE (makeChangeOnThreeKits (kitChanges[0]));
+    EXPECT_EQ (kitNamesIn (settingsFile()), kitChanges[0].listedAfter);
+    struct stat info {};
+    ASSERT_EQ (::stat (settingsFile().getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 07777, 0660u);
+    EXPECT_EQ (info.st_gid, (gid_t) nobody);
+}
+
+TEST_F (KitFiles, AGroupThisUserMayNotGiveAFileIsLeftToTheSystemAndTheSaveGoesThrough)
+{
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root can put a kit file of a group this user is not in";
+
+    runInAHomeOfNobody ("DISABLED_SavesAKitFileOfAGroupItIsNotInAsAnOrdinaryUser");
 }
 
 namespace
