@@ -161,8 +161,9 @@ TEST (RealTime, ASteadyStateBlockAllocatesNothingEvenWithEveryTrackHitAndEveryEf
         return allocationsDuring ([&] { engine.processBlock (buffer, midi); });
     };
 
-    block (true);   // warm up
-
+    // Counted from the first block after prepareToPlay on: a host's first block after a start
+    // is played live too.
+    EXPECT_EQ (block (true), 0);
     EXPECT_EQ (block (true), 0);
     EXPECT_EQ (block (false), 0);
 

@@ -110,6 +110,26 @@ struct DeletionWatch : juce::ComponentListener
         ++deletions;
     }
 };
+
+/** The default look while it lives. A text editor asks its look for a caret as it is built:
+    notes whether the thread building one held the message manager's lock then (the kit-name
+    field is built among the engine's members, before its constructor's body). */
+struct CaretBuildWatch : juce::LookAndFeel_V4
+{
+    CaretBuildWatch() { juce::LookAndFeel::setDefaultLookAndFeel (this); }
+    ~CaretBuildWatch() override { juce::LookAndFeel::setDefaultLookAndFeel (nullptr); }
+
+    juce::CaretComponent* createCaretComponent (juce::Component* keyFocusOwner) override
+    {
+        if (! juce::MessageManager::existsAndIsLockedByCurrentThread())
+            ++builtUnlocked;
+
+        ++built;
+        return LookAndFeel_V4::createCaretComponent (keyFocusOwner);
+    }
+
+    std::atomic<int> built { 0 }, builtUnlocked { 0 };
+};
 } // namespace
 
 TEST (Construction, AHostThreadCanBuildAndDeleteAnEngineWhileTheMessageThreadRuns)
@@ -117,10 +137,12 @@ TEST (Construction, AHostThreadCanBuildAndDeleteAnEngineWhileTheMessageThreadRun
     // Some hosts build and delete plug-ins on a thread of their own. The components post
     // updates to the message thread as they are built and taken down, which must not run on
     // a half-built or half-deleted engine: the host thread holds the message manager's lock
-    // from the start of the destructor until the last base has gone (the sanitizer build
-    // judges the rest); the message thread is free again once each is done.
+    // while the members are built, and from the start of the destructor until the last base
+    // has gone (the sanitizer build judges the rest); the message thread is free again once
+    // each is done.
     std::atomic<int> stage { 0 };   // 1: built, 2: looked at, 3: deleted
     std::atomic<bool> lockedWhenBuilt { true }, lockedWhenDeleted { true };
+    CaretBuildWatch carets;
     DeletionWatch watch;
     std::unique_ptr<MultiOutSynth> engine;
 
@@ -151,6 +173,8 @@ TEST (Construction, AHostThreadCanBuildAndDeleteAnEngineWhileTheMessageThreadRun
     EXPECT_TRUE (built);
     EXPECT_TRUE (pumpMessagesUntil ([&] { return stage == 3; }, 60000));
     host.join();
+    EXPECT_GT (carets.built, 0);
+    EXPECT_EQ (carets.builtUnlocked, 0);
     EXPECT_FALSE (lockedWhenBuilt);
     EXPECT_FALSE (lockedWhenDeleted);
     EXPECT_EQ (watch.deletions, 1);

@@ -1,6 +1,7 @@
 // What a host asks the processor, and the track name it hands back.
 #include "support/OfflineEngine.h"
 
+#include <atomic>
 #include <thread>
 
 TEST (ProcessorInterface, AnswersHostsAsDocumented)
@@ -54,10 +55,30 @@ TEST (ProcessorInterface, OutputBusesGrowToSixteenAndShrinkToOneAndInputsNeverEx
     EXPECT_FALSE (engine.removeBus (false));
 }
 
+namespace
+{
+/** Notes each change of a label's text, and whether any was made off the message thread. */
+struct TextChangeWatch : juce::Label::Listener
+{
+    std::atomic<int> changes { 0 };
+    std::atomic<bool> changedOffMessageThread { false };
+
+    void labelTextChanged (juce::Label*) override
+    {
+        if (! juce::MessageManager::existsAndIsCurrentThread())
+            changedOffMessageThread = true;
+
+        ++changes;
+    }
+};
+} // namespace
+
 TEST (ProcessorInterface, TrackPropertiesNameTheTrackOnTheMessageThread)
 {
+    TextChangeWatch watch;   // outlives the engine, whose label holds it
     MultiOutSynth engine;
     juce::AudioProcessor::TrackProperties properties;
+    engine.trackNameLabel.addListener (&watch);
 
     properties.name = "Drums";
     engine.updateTrackProperties (properties);
@@ -67,11 +88,14 @@ TEST (ProcessorInterface, TrackPropertiesNameTheTrackOnTheMessageThread)
     engine.updateTrackProperties (properties);
     EXPECT_EQ (engine.trackNameLabel.getText(), "");
 
-    // From a host thread the text arrives through the message loop.
+    // From a host thread the text arrives through the message loop, and the message thread
+    // sets it: the watch sees the thread of every change.
     properties.name = "Percussion bus";
     std::thread host ([&] { engine.updateTrackProperties (properties); });
     host.join();
     EXPECT_TRUE (zazuro::test::pumpMessagesUntil ([&] { return engine.trackNameLabel.getText() == "Percussion bus"; }));
+    EXPECT_EQ (watch.changes, 3);
+    EXPECT_FALSE (watch.changedOffMessageThread);
 }
 
 TEST (ProcessorInterface, ATrackNameSentJustBeforeTheEngineGoesIsDropped)

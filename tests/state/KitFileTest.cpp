@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <fstream>
 #include <atomic>
 #include <optional>
 #include <thread>
@@ -24,6 +25,7 @@
 #include <sys/mount.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/sysmacros.h>
 #include <sys/un.h>
 
@@ -598,6 +600,39 @@ TEST_F (KitFiles, AFileWhoseCopyTheDiskCannotHoldIsNotWrittenOver)
     EXPECT_EQ (setAsideFiles(), std::vector<juce::MemoryBlock> { blockOf (cutShort) });
     EXPECT_EQ (listedKits (engine), std::vector<juce::String> { "Fresh" });
     EXPECT_LT (settingsFile().getSize(), (juce::int64) room);   // it would have fitted
+}
+
+TEST_F (KitFiles, SavesThatFailAfterAHandEditedFileWasCopiedKeepOneCopyOfIt)
+{
+    // A key typed in twice by hand: the file reads in full but for that, and is copied aside
+    // before a write. The disk has room for the copy but not for the Save's larger file, so
+    // each Save fails once the copy is kept; a copy of the same bytes is not made again.
+    const auto edited = editedStoreFile ([] (auto& t) { t = t.replace ("</PROPERTIES>", "  <VALUE name=\"kitname0\" val=\"Kit 1\"/>\n</PROPERTIES>"); });
+    writeSettingsBytes (edited);
+    const std::vector<juce::MemoryBlock> oneCopy { blockOf (edited) };
+
+    MultiOutSynth engine;
+    Alerts alerts (engine);
+    ASSERT_EQ (listedKits (engine), (std::vector<juce::String> { "Kit 1", "Kit 2" }));
+
+    {
+        const FileSizeLimit fullDisk (edited.size() + 100);
+
+        for (int attempt = 1; attempt <= 2; ++attempt)
+        {
+            SCOPED_TRACE ("attempt " + std::to_string (attempt));
+            EXPECT_FALSE (saveAs (engine, "Fresh"));
+            ASSERT_EQ (alerts.shown.size(), (size_t) attempt);
+            EXPECT_TRUE (alerts.shown.back().contains ("could not be written (File too large)")) << alerts.shown.back();
+            EXPECT_EQ (liveFile(), blockOf (edited));
+            EXPECT_EQ (setAsideFiles(), oneCopy);
+        }
+    }
+
+    // With room again, the Save is written, and the copy stays the only one.
+    ASSERT_TRUE (saveAs (engine, "Fresh"));
+    EXPECT_EQ (listedKits (engine), (std::vector<juce::String> { "Kit 1", "Kit 2", "Fresh" }));
+    EXPECT_EQ (setAsideFiles(), oneCopy);
 }
 
 TEST_F (KitFiles, AFileTheReaderWouldCrashOnInAFolderItCannotWriteIsNeverRead)
@@ -1790,6 +1825,68 @@ private:
     std::atomic<bool> done { false }, hasFired { false };
     std::thread thread { [this] { run(); } };   // last: starts once the members above exist
 };
+
+/** A writer to the pipe at the path that waits in its open for a reader, as the system lets a
+    writer wait: any reader's open lets it through, even one closed at once, so as long as it
+    waits, nothing has opened the pipe. Let through by the test itself as it goes. */
+class WaitingPipeWriter
+{
+public:
+    explicit WaitingPipeWriter (const juce::File& pipe) : path (pipe.getFullPathName().toStdString()) {}
+
+    ~WaitingPipeWriter()
+    {
+        while (! opened)
+        {
+            if (const int fd = ::open (path.c_str(), O_RDONLY | O_NONBLOCK); fd >= 0)
+                ::close (fd);
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (1));
+        }
+
+        thread.join();
+    }
+
+    /** Whether the writer is seen waiting in its open within 10 s: the system tells which call
+        a sleeping thread is in. */
+    bool isSeenWaiting() const
+    {
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds (10);
+        const auto openCall = std::to_string (SYS_openat) + " ";
+
+        for (; std::chrono::steady_clock::now() < deadline; std::this_thread::sleep_for (std::chrono::milliseconds (1)))
+        {
+            if (opened)
+                return false;
+
+            std::string call;
+
+            if (const auto id = threadId.load(); id != 0)
+                std::getline (std::ifstream ("/proc/self/task/" + std::to_string (id) + "/syscall"), call);
+
+            if (call.rfind (openCall, 0) == 0)
+                return true;
+        }
+
+        return false;
+    }
+
+    bool hasOpened() const { return opened; }
+
+private:
+    std::string path;
+    std::atomic<pid_t> threadId { 0 };
+    std::atomic<bool> opened { false };
+    std::thread thread { [this]   // last: starts once the members above exist
+    {
+        threadId = (pid_t) ::syscall (SYS_gettid);
+
+        if (const int fd = ::open (path.c_str(), O_WRONLY | O_CLOEXEC); fd >= 0)
+            ::close (fd);
+
+        opened = true;
+    } };
+};
 } // namespace
 
 TEST_F (KitFiles, SomethingOtherThanAFileAtTheKitPathIsNeverOpenedAndASaveSaysWhatItIs)
@@ -1850,6 +1947,14 @@ TEST_F (KitFiles, SomethingOtherThanAFileAtTheKitPathIsNeverOpenedAndASaveSaysWh
             ASSERT_EQ (::symlink (real.getFullPathName().toRawUTF8(), settingsFile().getFullPathName().toRawUTF8()), 0) << std::strerror (errno);
 
         const auto typeThere = typeAt (settingsFile());
+        struct stat there {};
+        ASSERT_EQ (::stat (settingsFile().getFullPathName().toRawUTF8(), &there), 0) << std::strerror (errno);
+
+        // A writer waiting for the pipe to be opened is let through by any open of it.
+        std::optional<WaitingPipeWriter> writer;
+
+        if (S_ISFIFO (there.st_mode))
+            ASSERT_TRUE (writer.emplace (real).isSeenWaiting());
 
         // Built on a thread of its own, as a host may, while the message thread (which it
         // needs) runs; the watchdog keeps an engine that waits on a pipe from hanging the test.
@@ -1896,12 +2001,18 @@ TEST_F (KitFiles, SomethingOtherThanAFileAtTheKitPathIsNeverOpenedAndASaveSaysWh
         if (c.link)
             EXPECT_EQ (linkDestination (settingsFile()), real.getFullPathName());
 
+        if (writer)
+            EXPECT_FALSE (writer->hasOpened()) << "the engine opened the pipe at the kit file's place";
+
         // The open itself never waits either, as when a pipe is put at the name between the
         // look and the open: it is looked at again once opened, and nothing is read from it.
         struct stat opened {};
         const auto readStart = Clock::now();
         EXPECT_FALSE (zazuro::readWhole (settingsFile(), &opened).has_value());
         EXPECT_LT (millisecondsSince (readStart), 1000);
+
+        // What it found once opened was looked at: a socket cannot be opened at all.
+        EXPECT_EQ (opened.st_mode & S_IFMT, S_ISSOCK (there.st_mode) ? 0 : there.st_mode & S_IFMT);
         EXPECT_FALSE (S_ISREG (opened.st_mode));
 
         EXPECT_FALSE (watchdog.fired()) << "a read waited on what is at the kit file's place";
