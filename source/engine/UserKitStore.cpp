@@ -8,6 +8,8 @@
 #include "engine/MultiOutSynth.h"
 #include "engine/SettingsFile.h"
 
+#include <cerrno>
+
 namespace zazuro
 {
 
@@ -33,12 +35,6 @@ juce::String kitName (int slot) { return "kitname" + juce::String (slot); }
 juce::String sample (int slot, int trackIndex) { return juce::String (slot) + "tr" + juce::String (trackIndex); }
 juce::String note (int slot, int trackIndex) { return juce::String (slot) + "note" + juce::String (trackIndex); }
 } // namespace storeKeys
-
-juce::String settingsLockName (const juce::File& settingsFile)
-{
-    // One lock per file: instances with another home folder do not wait for each other.
-    return "Zazuro72T-" + juce::String::toHexString ((juce::int64) settingsFile.getFullPathName().hashCode64()) + ".lock";
-}
 
 int storedInt (const juce::PropertySet& settings, const juce::String& key, int fallback)
 {
@@ -110,7 +106,7 @@ void MultiOutSynth::setUpSettingsFile()
     using State = zazuro::SettingsOnDisk::State;
     auto options = zazuro::userSettingsOptions();
     settingsPath = options.getDefaultFile();
-    settingsLock = std::make_unique<juce::InterProcessLock> (zazuro::settingsLockName (settingsPath));
+    settingsLock = std::make_unique<zazuro::SettingsFileLock> (settingsPath);
     const zazuro::SettingsFileTurn turn (*settingsLock);
     auto onDisk = zazuro::readSettingsFile (settingsPath);
 
@@ -118,8 +114,10 @@ void MultiOutSynth::setUpSettingsFile()
     // once (for a link, the file it leads to, in its own folder). Where it cannot go (a folder
     // this user cannot write, a file this user may not write), this session starts with no
     // kits, and its writes fail until the file can be set aside. Anything but a regular file
-    // (a pipe, a folder, a device) is neither read nor moved: no kits either.
-    if (onDisk.state == State::unsafe)
+    // (a pipe, a folder, a device) is neither read nor moved: no kits either. Without the
+    // turn (no settings folder yet, or another instance busy with the file) nothing is moved:
+    // the file is read (another instance replaces it whole), and the first write sets it aside.
+    if (onDisk.state == State::unsafe && turn.isHeld())
         if (const auto target = zazuro::writeTargetOf (settingsPath);
             target.problem == zazuro::WriteTarget::Problem::none && zazuro::moveAside (target.file, onDisk.bytes))
             onDisk = {};
@@ -201,6 +199,34 @@ juce::Result writeFailure (const juce::String& what, const juce::String& advice)
 
 const juce::String fixTheDisk = "Free some space on the disk, or make the folder writable, and try again.";
 
+/** Why the turn at the kit file was not taken, for the user: another instance kept it, or its
+    lock file could not be used. */
+juce::Result turnFailure (const juce::String& fileName, const zazuro::SettingsFileTurn& turn)
+{
+    const auto& attempt = turn.attempt();
+
+    if (attempt.outcome == zazuro::SettingsFileLock::Outcome::busy)
+        return writeFailure ("Another copy of Zazuro72 kept the kit file " + fileName + " busy for too long.", "Try again.");
+
+    const auto advice = [error = attempt.error]() -> juce::String
+    {
+        switch (error)
+        {
+            case 0:      return "Move the lock file out of the way, and try again.";
+            case EACCES:
+            case EPERM:  return "Give your user write permission on the folder it is in, and try again.";
+            case EROFS:  return "The disk it is on is read-only: make it writable, and try again.";
+            case ENOSPC:
+            case EDQUOT: return "Free some space on the disk, and try again.";
+            default:     return "Make sure the folder it is in is there and writable, and try again.";
+        }
+    };
+
+    return writeFailure ("The kit file " + fileName + " could not be kept from other copies of Zazuro72 while this one writes it: its lock file "
+                             + attempt.lockFile.getFullPathName() + " could not be used (" + attempt.reason + ").",
+                         advice());
+}
+
 /** Why the kit file cannot be written where it is (see writeTargetOf), for the user. */
 juce::Result targetFailure (const juce::String& fileName, const zazuro::WriteTarget& target)
 {
@@ -225,7 +251,7 @@ juce::Result MultiOutSynth::writeUserSettings (StoreWrite change)
     const zazuro::SettingsFileTurn turn (*settingsLock);
 
     if (! turn.isHeld())
-        return writeFailure ("The kit file " + fileName + " is kept busy by another copy of Zazuro72.", "Try again.");
+        return turnFailure (fileName, turn);
 
     auto& settings = userSettings();
     const auto& values = settings.getAllProperties();
@@ -301,8 +327,7 @@ bool MultiOutSynth::readStoredKitsInTurn (const zazuro::SettingsFileTurn& turn, 
 {
     if (! turn.isHeld())
     {
-        showAlert (failedWhat, "Another copy of Zazuro72 kept the kit file " + settingsPath.getFullPathName()
-                               + " busy for too long.\n\nNothing was changed. Try again.");
+        showAlert (failedWhat, turnFailure (settingsPath.getFullPathName(), turn).getErrorMessage());
         return false;
     }
 
