@@ -183,7 +183,7 @@ SettingsFileLock::Attempt SettingsFileLock::enter (int timeoutMs)
     if (depth > 0)
     {
         if (lockFile != heldFile)
-            return refusal (lockFile, 0, "the kit file's link was changed meanwhile");
+            return refusal (lockFile, EAGAIN, "the kit file's link was changed meanwhile");
 
         ++depth;
         return { Outcome::taken, lockFile, {}, 0 };

@@ -13,8 +13,10 @@ namespace zazuro
 
     The lock file is made with read and write permission for exactly those the kit file lets
     write (the owner alone, for a private file), in the kit file's group where the user may
-    give it that group. One that is there but is no regular file, or is owned by someone who
-    has no say over the kit file, is refused, never opened for good or followed.
+    give it that group; one of the user's that lets others open it is narrowed so. One that is
+    there but is no regular file (a link is never followed), has other names, belongs to
+    someone who may not write the kit file, or lets others open it and is not the user's own,
+    is refused: the turn is then not taken.
 
     Within one instance the turns nest: only the outermost takes and gives back the lock. A
     nested turn checks that the write still lands in the folder whose lock is held. Message

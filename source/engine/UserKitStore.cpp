@@ -212,13 +212,26 @@ juce::Result turnFailure (const juce::String& fileName, const zazuro::SettingsFi
     {
         switch (error)
         {
-            case 0:      return "Move the lock file out of the way, and try again.";
+            case 0:
+                return "Move the lock file out of the way, and try again.";
             case EACCES:
-            case EPERM:  return "Give your user write permission on the folder it is in, and try again.";
-            case EROFS:  return "The disk it is on is read-only: make it writable, and try again.";
+            case EPERM:
+                return "Give your user write permission on the folder it is in, and try again.";
+            case EROFS:
+                return "The disk it is on is read-only: make it writable, and try again.";
             case ENOSPC:
-            case EDQUOT: return "Free some space on the disk, and try again.";
-            default:     return "Make sure the folder it is in is there and writable, and try again.";
+            case EDQUOT:
+                return "Free some space on the disk, and try again.";
+            case ENOTDIR:
+                return "A file is where a folder on its path should be: move that file out of the way, and try again.";
+            case ENOLCK:
+            case EOPNOTSUPP:
+                return "The disk it is on does not let programs take turns at a file: keep the kit file on another disk "
+                       "(a link to it from its usual place will do), and try again.";
+            case EAGAIN:
+                return "Try again.";
+            default:
+                return "Make sure the folder it is in is there and writable, and try again.";
         }
     };
 
