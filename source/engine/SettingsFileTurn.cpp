@@ -133,7 +133,10 @@ std::variant<int, SettingsFileLock::Attempt> openLockFile (const juce::File& loc
     const int fd = ::open (name, flags);
 
     if (fd < 0)
-        return refusal (lockFile, errno, errno == ELOOP ? juce::String ("it is a symbolic link, not a file") : juce::String());
+    {
+        const int error = errno;
+        return refusal (lockFile, error, error == ELOOP ? juce::String ("it is a symbolic link, not a file") : juce::String());
+    }
 
     struct stat opened {};
     std::optional<SettingsFileLock::Attempt> refused;
