@@ -347,6 +347,12 @@ TEST_F (KitFileLock, SitsBesideTheFileAWriteLandsInAndOnlyThoseWhoMayWriteThatFi
         EXPECT_TRUE (saveAs (engine, "Fresh")) << (alerts.shown.empty() ? juce::String() : alerts.shown[0]);
         EXPECT_EQ (listedKits (engine), (std::vector<juce::String> { "Kit 1", "Fresh" }));
         checkLock();
+
+        // Nothing in the shared folders under the name of this path (the lock file's own name
+        // there is another test's to use).
+        for (const auto& file : lockNamesInSharedFolders (settingsFile()))
+            if (file.getFileName().startsWith ("Zazuro72T-"))
+                EXPECT_FALSE (file.exists()) << file.getFullPathName();
     }
 }
 
