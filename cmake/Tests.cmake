@@ -53,6 +53,7 @@ zazuro_add_gtest(state_tests
     tests/state/StateBlockTest.cpp
     tests/state/UserKitStoreTest.cpp
     tests/state/KitFileTest.cpp
+    tests/state/KitFileTurnTest.cpp
     tests/state/SampleAndNoteTest.cpp
     tests/state/XmlTextTest.cpp
     tests/fuzz/KitReader.cpp)

@@ -389,7 +389,7 @@ private:
     juce::File settingsPath;
 
     /** Taken for every reading, change and write of the settings file (see SettingsFileTurn). */
-    std::unique_ptr<juce::InterProcessLock> settingsLock;
+    std::unique_ptr<zazuro::SettingsFileLock> settingsLock;
 
     MenuAnswerer menuAnswerer;
     AlertShower alertShower;

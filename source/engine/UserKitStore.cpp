@@ -36,12 +36,6 @@ juce::String sample (int slot, int trackIndex) { return juce::String (slot) + "t
 juce::String note (int slot, int trackIndex) { return juce::String (slot) + "note" + juce::String (trackIndex); }
 } // namespace storeKeys
 
-juce::String settingsLockName (const juce::File& settingsFile)
-{
-    // One lock per file: instances with another home folder do not wait for each other.
-    return "Zazuro72T-" + juce::String::toHexString ((juce::int64) settingsFile.getFullPathName().hashCode64()) + ".lock";
-}
-
 int storedInt (const juce::PropertySet& settings, const juce::String& key, int fallback)
 {
     for (auto* set = &settings; set != nullptr; set = set->getFallbackPropertySet())
@@ -112,7 +106,7 @@ void MultiOutSynth::setUpSettingsFile()
     using State = zazuro::SettingsOnDisk::State;
     auto options = zazuro::userSettingsOptions();
     settingsPath = options.getDefaultFile();
-    settingsLock = std::make_unique<juce::InterProcessLock> (zazuro::settingsLockName (settingsPath));
+    settingsLock = std::make_unique<zazuro::SettingsFileLock> (settingsPath);
     const zazuro::SettingsFileTurn turn (*settingsLock);
     auto onDisk = zazuro::readSettingsFile (settingsPath);
 
@@ -122,7 +116,10 @@ void MultiOutSynth::setUpSettingsFile()
     // kits, and its writes fail until the file can be set aside. Anything but a regular file
     // (a pipe, a folder, a device) is neither read nor moved: no kits either. The empty file
     // that takes the place of one moved aside has its permissions and group, where it was.
-    if (onDisk.state == State::unsafe)
+    // Without the turn (no settings folder yet, or another instance busy with the file) nothing
+    // is moved: the file is read (another instance replaces it whole), and the first write sets
+    // it aside.
+    if (onDisk.state == State::unsafe && turn.isHeld())
         if (const auto target = zazuro::writeTargetOf (settingsPath); target.problem == zazuro::WriteTarget::Problem::none)
             if (const auto access = zazuro::accessOf (target.path); zazuro::moveAside (target.path, onDisk.bytes) == 0)
             {
@@ -244,6 +241,50 @@ juce::Result targetFailure (const juce::String& fileName, const zazuro::WriteTar
 
     return writeFailure ("The kit file " + shown + " could not be written (" + target.reason + ").", adviceFor (target.error));
 }
+/** Why the turn at the kit file was not taken, for the user: another instance kept it, or its
+    lock file could not be used. */
+juce::Result turnFailure (const juce::File& settingsPath, const zazuro::SettingsFileTurn& turn)
+{
+    const auto fileName = settingsPath.getFullPathName();
+    const auto& attempt = turn.attempt();
+
+    if (attempt.outcome == zazuro::SettingsFileLock::Outcome::busy)
+        return writeFailure ("Another copy of Zazuro72 kept the kit file " + fileName + " busy for too long.", "Try again.");
+
+    // A lock file that cannot be made often has the cause a write of the kit file itself would
+    // meet (a file this user may not write, a file where its folder should be): that is told.
+    if (const auto target = zazuro::writeTargetOf (settingsPath); target.problem != zazuro::WriteTarget::Problem::none)
+        return targetFailure (fileName, target);
+
+    const auto advice = [error = attempt.error]() -> juce::String
+    {
+        switch (error)
+        {
+            case 0:
+                return "Move the lock file out of the way, and try again.";
+            case EACCES:
+            case EPERM:
+                return "Give your user write permission on the folder it is in, and try again.";
+            case EROFS:
+            case ENOSPC:
+            case EDQUOT:
+            case ENOTDIR:
+                return adviceFor (error);
+            case ENOLCK:
+            case EOPNOTSUPP:
+                return "The disk it is on does not let programs take turns at a file: keep the kit file on another disk "
+                       "(a link to it from its usual place will do), and try again.";
+            case EAGAIN:
+                return "Try again.";
+            default:
+                return "Make sure the folder it is in is there and writable, and try again.";
+        }
+    };
+
+    return writeFailure ("The kit file " + fileName + " could not be kept from other copies of Zazuro72 while this one writes it: its lock file "
+                             + zazuro::pathForUser (attempt.lockFile) + " could not be used (" + attempt.reason + ").",
+                         advice());
+}
 } // namespace
 
 juce::Result MultiOutSynth::writeUserSettings (StoreWrite change)
@@ -252,7 +293,7 @@ juce::Result MultiOutSynth::writeUserSettings (StoreWrite change)
     const zazuro::SettingsFileTurn turn (*settingsLock);
 
     if (! turn.isHeld())
-        return writeFailure ("The kit file " + fileName + " is kept busy by another copy of Zazuro72.", "Try again.");
+        return turnFailure (settingsPath, turn);
 
     auto& settings = userSettings();
     const auto& values = settings.getAllProperties();
@@ -341,8 +382,7 @@ bool MultiOutSynth::readStoredKitsInTurn (const zazuro::SettingsFileTurn& turn, 
 {
     if (! turn.isHeld())
     {
-        showAlert (failedWhat, "Another copy of Zazuro72 kept the kit file " + settingsPath.getFullPathName()
-                               + " busy for too long.\n\nNothing was changed. Try again.");
+        showAlert (failedWhat, turnFailure (settingsPath, turn).getErrorMessage());
         return false;
     }
 

@@ -3,6 +3,8 @@
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_events/juce_events.h>
 
+#include "engine/SettingsFileTurn.h"
+
 #include <functional>
 
 namespace zazuro
@@ -49,38 +51,6 @@ private:
 
     JUCE_DECLARE_NON_COPYABLE (DelayedSettingsWrite)
 };
-
-/** A turn at the settings file among the instances that share it (plug-ins in other hosts, the
-    app): holds an inter-process lock from construction until release() or destruction, so that
-    no other instance reads, changes and writes the file in between. Within one instance the
-    turns nest. Waits up to timeoutMs for another instance to finish. Message thread. */
-class SettingsFileTurn
-{
-public:
-    static constexpr int timeoutMs = 10000;
-
-    explicit SettingsFileTurn (juce::InterProcessLock& lockToHold) : lock (lockToHold), held (lock.enter (timeoutMs)) {}
-    ~SettingsFileTurn() { release(); }
-
-    bool isHeld() const noexcept { return held; }
-
-    void release()
-    {
-        if (held)
-            lock.exit();
-
-        held = false;
-    }
-
-private:
-    juce::InterProcessLock& lock;
-    bool held;
-
-    JUCE_DECLARE_NON_COPYABLE (SettingsFileTurn)
-};
-
-/** The name of the inter-process lock of the settings file at this path. */
-juce::String settingsLockName (const juce::File& settingsFile);
 
 /** The keys of the user-kit store in the settings file. Slot k (0 to 9) and track index t
     (0 to 19) are written in decimal: slot 3, track 12 gives "3tr11" and "3note11". */

@@ -576,7 +576,7 @@ TEST_F (KitFiles, AFileWhoseCopyTheDiskCannotHoldIsNotWrittenOver)
     ASSERT_GT (cutShort.size(), room + 8192);
     writeSettingsBytes (cutShort);
     const auto folder = settingsFile().getParentDirectory();
-    const auto filesThere = [&] { return folder.getNumberOfChildFiles (juce::File::findFiles); };
+    const auto filesThere = [&] { return entriesBesideTheLock (folder, juce::File::findFiles); };
 
     MultiOutSynth engine;
     Alerts alerts (engine);
@@ -798,11 +798,7 @@ static bool startAnotherInstance (juce::ChildProcess& process, const char* test,
                                   const juce::String& home = juce::SystemStats::getEnvironmentVariable ("HOME", {}),
                                   int streamFlags = 0)
 {
-    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
-    setenv ("ZAZURO_TEST_SHARED_HOME", home.toRawUTF8(), 1);
-    return process.start (juce::StringArray { self, "--gtest_also_run_disabled_tests",
-                                              juce::String ("--gtest_filter=KitFileProcess.") + test },
-                          streamFlags);
+    return startThisProgramAgain (process, juce::String ("KitFileProcess.") + test, home, streamFlags);
 }
 
 // Run only as a second process, by the test after it: saves one kit named by the environment,
@@ -868,8 +864,8 @@ TEST (KitFileProcess, DISABLED_HoldsTheKitFileUntilReleased)
     const auto path = juce::SystemStats::getEnvironmentVariable ("ZAZURO_TEST_RELEASE_FILE", {});
     ASSERT_TRUE (juce::File::isAbsolutePath (path));
     const juce::File release (path);
-    juce::InterProcessLock lock (zazuro::settingsLockName (settingsFile()));
-    ASSERT_TRUE (lock.enter (0));
+    zazuro::SettingsFileLock lock (settingsFile());
+    ASSERT_EQ (lock.enter (0).outcome, zazuro::SettingsFileLock::Outcome::taken);
     ASSERT_TRUE (release.getSiblingFile ("held").create());
 
     for (int waited = 0; ! release.exists() && waited < 120000; waited += 10)
@@ -898,24 +894,13 @@ TEST_F (KitFiles, ASaveOrDeleteWhileAnotherInstanceKeepsTheFileBusySaysSoAndChan
 
     ASSERT_TRUE (release.getSiblingFile ("held").exists()) << "the other process never took the file";
 
-    const struct { const char* what; std::function<bool()> change; } changes[] {
-        { "Save", [&] { return saveAs (engine, "Fresh"); } },
-        { "Delete", [&] { return engine.deleteUserKit (1); } },
-    };
-
-    for (const auto& c : changes)
+    expectSaveAndDeleteRefused (engine, alerts, [&] (const juce::String& told)
     {
-        SCOPED_TRACE (c.what);
-        alerts.shown.clear();
-        EXPECT_FALSE (c.change());
-        ASSERT_EQ (alerts.shown.size(), 1u);
-        EXPECT_TRUE (alerts.shown[0].contains ("busy")) << alerts.shown[0];
-        EXPECT_EQ (menuTexts (engine.userKitMenu), both);   // as listed now, with no new reading
-
+        EXPECT_TRUE (told.contains ("busy")) << told;
         juce::MemoryBlock after;
         ASSERT_TRUE (settingsFile().loadFileAsData (after));
         EXPECT_EQ (after, before);
-    }
+    });
 
     ASSERT_TRUE (release.create());
     EXPECT_TRUE (holder.waitForProcessToFinish (60000));
@@ -1363,7 +1348,7 @@ TEST_F (KitFiles, ALinkIsWrittenThroughAndEveryFileKeepsThePermissionsOfTheOneIt
             {
                 EXPECT_EQ (typeAt (settingsFile()), (mode_t) S_IFLNK);
                 EXPECT_EQ (linkDestination (settingsFile()), real.getFullPathName());
-                EXPECT_EQ (dotfilesFolder().getNumberOfChildFiles (juce::File::findFiles), 1);   // nothing left beside it
+                EXPECT_EQ (entriesBesideTheLock (dotfilesFolder(), juce::File::findFiles), 1);   // nothing left beside it
             }
 
             // A file that did not load in full is copied, with its permissions, beside the
@@ -1579,7 +1564,7 @@ TEST_F (KitFiles, ALinkLeadsToTheNameItHoldsByteForByteWhateverItsCharacters)
             char destination[PATH_MAX] {};
             const auto length = ::readlink (settingsFile().getFullPathName().toRawUTF8(), destination, sizeof (destination));
             EXPECT_EQ (std::string (destination, (size_t) juce::jmax ((ssize_t) 0, length)), name);
-            EXPECT_EQ (settingsFile().getParentDirectory().getNumberOfChildFiles (juce::File::findFiles), 2);
+            EXPECT_EQ (entriesBesideTheLock (settingsFile().getParentDirectory(), juce::File::findFiles), 2);
         }
 }
 
@@ -1701,7 +1686,7 @@ constexpr uid_t nobody = 65534;
 /** Makes this process the ordinary user "nobody", whose permissions the system checks. */
 bool becomeNobody()
 {
-    return ::setgroups (0, nullptr) == 0 && ::setgid (nobody) == 0 && ::setuid (nobody) == 0;
+    return becomeOrdinaryUser (nobody).empty();
 }
 
 /** Runs the (disabled) test KitFileProcess.<test> in another process, in a home folder of its
@@ -1996,7 +1981,7 @@ TEST_F (KitFiles, SomethingOtherThanAFileAtTheKitPathIsNeverOpenedAndASaveSaysWh
 
         // Left as it was: never moved, replaced or written over, and nothing made beside it.
         EXPECT_EQ (typeAt (settingsFile()), typeThere);
-        EXPECT_EQ (settingsFile().getParentDirectory().getNumberOfChildFiles (juce::File::findFilesAndDirectories), 1);
+        EXPECT_EQ (entriesBesideTheLock (settingsFile().getParentDirectory(), juce::File::findFilesAndDirectories), 1);
 
         if (c.link)
             EXPECT_EQ (linkDestination (settingsFile()), real.getFullPathName());

@@ -9,11 +9,15 @@
 #include <array>
 #include <csignal>
 #include <deque>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
 
+#include <cstring>
+
 #include <fcntl.h>
+#include <grp.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
 #include <sys/resource.h>
@@ -146,6 +150,35 @@ inline juce::File settingsFile()
 {
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
         .getChildFile ("Zazuro72T").getChildFile ("Zazuro72T.settings");
+}
+
+/** Starts this test program again, as another instance of the engine sharing a home folder
+    (this one's unless given), running only the (disabled) test named ("Suite.DISABLED_Test"). */
+inline bool startThisProgramAgain (juce::ChildProcess& process, const juce::String& test,
+                                   const juce::String& home = juce::SystemStats::getEnvironmentVariable ("HOME", {}),
+                                   int streamFlags = 0)
+{
+    const auto self = juce::File::getSpecialLocation (juce::File::currentExecutableFile).getFullPathName();
+    setenv ("ZAZURO_TEST_SHARED_HOME", home.toRawUTF8(), 1);
+    return process.start (juce::StringArray { self, "--gtest_also_run_disabled_tests", "--gtest_filter=" + test }, streamFlags);
+}
+
+/** Makes this process the ordinary user of this number, in the group of the same number and
+    no other, whose permissions the system then checks. Returns why not when it cannot. */
+inline std::string becomeOrdinaryUser (uid_t user)
+{
+    if (::setgroups (0, nullptr) != 0 || ::setgid ((gid_t) user) != 0 || ::setuid (user) != 0)
+        return "cannot become the ordinary user " + std::to_string (user) + ": " + std::strerror (errno);
+
+    return {};
+}
+
+/** How many entries of these types the folder holds, besides the lock file through which
+    instances take turns at the kit file. */
+inline int entriesBesideTheLock (const juce::File& folder, int whatToLookFor)
+{
+    const auto lock = folder.getChildFile (zazuro::SettingsFileLock::lockFileName (settingsFile()));
+    return folder.getNumberOfChildFiles (whatToLookFor) - (lock.existsAsFile() ? 1 : 0);
 }
 
 /** Removes the settings file and its folder, as on a machine where the product never ran. */
@@ -290,6 +323,27 @@ inline bool saveAs (MultiOutSynth& engine, const juce::String& name)
 {
     engine.kitNameEditor.setText (name, false);
     return engine.saveUserKit();
+}
+
+/** Clicks "Save" (a kit named "Fresh"), then deletes the first kit: each must fail, show one
+    message, which `check` then judges, and leave the kits listed as they were. */
+inline void expectSaveAndDeleteRefused (MultiOutSynth& engine, Alerts& alerts, const std::function<void (const juce::String&)>& check)
+{
+    const auto listed = menuTexts (engine.userKitMenu);
+    const struct { const char* what; std::function<bool()> change; } changes[] {
+        { "Save", [&] { return saveAs (engine, "Fresh"); } },
+        { "Delete", [&] { return engine.deleteUserKit (1); } },
+    };
+
+    for (const auto& c : changes)
+    {
+        SCOPED_TRACE (c.what);
+        alerts.shown.clear();
+        EXPECT_FALSE (c.change());
+        ASSERT_EQ (alerts.shown.size(), 1u);
+        check (alerts.shown[0]);
+        EXPECT_EQ (menuTexts (engine.userKitMenu), listed);   // as listed before, with no new reading
+    }
 }
 
 /** The names of the stored kits, as the user-kit menu lists them. */
