@@ -56,7 +56,7 @@ MultiOutSynth::MultiOutSynth()
 
     for (auto& synth : synths)
         for (int v = 0; v < voicesPerTrack; ++v)
-            synth.addVoice (new juce::SamplerVoice());
+            synth.addVoice (new zazuro::TrackVoice());
 
     // Built whole: the message thread may now run what the components posted.
     MessageThreadGuard::unlock();

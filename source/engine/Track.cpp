@@ -84,6 +84,49 @@ juce::SynthesiserVoice* TrackSynth::findVoiceToSteal (juce::SynthesiserSound* so
     return oldest != nullptr ? oldest : juce::Synthesiser::findVoiceToSteal (soundToPlay, midiChannel, midiNoteNumber);
 }
 
+namespace
+{
+juce::ADSR::Parameters envelopeOf (double attackSeconds, double releaseSeconds) noexcept
+{
+    // As the framework's sampler sound sets it: the attack and release given, its default
+    // decay and sustain.
+    juce::ADSR::Parameters envelope;
+    envelope.attack = (float) attackSeconds;
+    envelope.release = (float) releaseSeconds;
+    return envelope;
+}
+} // namespace
+
+TrackSound::TrackSound (const juce::String& soundName, juce::AudioFormatReader& source, const juce::BigInteger& notes,
+                        int rootNote, double attackSeconds, double releaseSeconds, double maxLengthSeconds)
+    : juce::SamplerSound (soundName, source, notes, rootNote, attackSeconds, releaseSeconds, maxLengthSeconds),
+      recordingRate (source.sampleRate),
+      envelopeSeconds (envelopeOf (attackSeconds, releaseSeconds))
+{
+}
+
+juce::ADSR::Parameters TrackSound::envelopeAt (double outputRate) const noexcept
+{
+    if (! (outputRate > 0.0 && recordingRate > 0.0))
+        return envelopeSeconds;
+
+    const auto scale = (float) (outputRate / recordingRate);
+    auto envelope = envelopeSeconds;
+    envelope.attack *= scale;
+    envelope.decay *= scale;
+    envelope.release *= scale;
+    return envelope;
+}
+
+void TrackVoice::startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound* sound, int pitchWheel)
+{
+    // The framework's voice reads the sound's envelope as it starts the note.
+    if (auto* trackSound = dynamic_cast<TrackSound*> (sound))
+        trackSound->setEnvelopeParameters (trackSound->envelopeAt (getSampleRate()));
+
+    juce::SamplerVoice::startNote (midiNoteNumber, velocity, sound, pitchWheel);
+}
+
 juce::SynthesiserSound::Ptr makeTrackSound (juce::AudioFormatManager& formats, SampleRef recording,
                                             int note, int pitch)
 {
@@ -104,8 +147,8 @@ juce::SynthesiserSound::Ptr makeTrackSound (juce::AudioFormatManager& formats, S
         notes.setBit (note);
 
     constexpr double attackSeconds = 0.01, releaseSeconds = 0.1, maxLengthSeconds = 10.0;
-    return new juce::SamplerSound ("Voice", *reader, notes, rootNoteFor (note, pitch),
-                                   attackSeconds, releaseSeconds, maxLengthSeconds);
+    return new TrackSound ("Voice", *reader, notes, rootNoteFor (note, pitch),
+                           attackSeconds, releaseSeconds, maxLengthSeconds);
 }
 
 } // namespace zazuro

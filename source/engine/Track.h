@@ -21,6 +21,38 @@ protected:
                                               int midiNoteNumber) const override;
 };
 
+/** A track's sound: the framework's sampler sound, which also keeps its recording's rate and
+    its envelope in seconds. The framework's voice runs a sound's envelope at the recording's
+    rate while it steps it once per output sample, so the times given are seconds of the
+    recording's rate, not of the output's; envelopeAt gives the times that last the envelope's
+    seconds at an output rate. */
+class TrackSound : public juce::SamplerSound
+{
+public:
+    TrackSound (const juce::String& soundName, juce::AudioFormatReader& source, const juce::BigInteger& notes,
+                int rootNote, double attackSeconds, double releaseSeconds, double maxLengthSeconds);
+
+    /** The envelope to hand the framework's voice so that, stepped once per sample at
+        outputRate, it lasts its seconds: every time scaled by the output rate over the
+        recording's rate. The envelope in seconds as it is while no output rate is known. */
+    juce::ADSR::Parameters envelopeAt (double outputRate) const noexcept;
+
+private:
+    const double recordingRate;
+    const juce::ADSR::Parameters envelopeSeconds;
+};
+
+/** A track's voice: the framework's sampler voice, which before each note gives a track sound
+    the envelope for the voice's output rate (see TrackSound), so a hit's attack and release
+    last their seconds at every output rate, whatever the recording's own rate. The sound is
+    changed only here, on the thread that renders its synthesiser, under that synthesiser's
+    lock: a sound belongs to one synthesiser. Allocates nothing. */
+class TrackVoice : public juce::SamplerVoice
+{
+public:
+    void startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound* sound, int pitchWheel) override;
+};
+
 /** The sound-making parts of one track: its synthesiser and its effect chain. The filters
     and the reverb keep their state from block to block while they run; an effect that starts
     running again after blocks without it starts from silence.
@@ -82,11 +114,12 @@ private:
     computed without overflow whatever the note holds. */
 int rootNoteFor (int note, int pitch) noexcept;
 
-/** Builds a track's sound from an embedded recording: a sampler sound named "Voice" that
+/** Builds a track's sound from an embedded recording: a track sound named "Voice" that
     answers to `note` alone (no note at all when it is not a MIDI note) with its root note
-    `pitch` semitones below it. Returns null when the recording cannot be decoded: no data,
-    no format accepts it, or it decodes to no frames or no sample rate. Allocates and decodes
-    the whole recording. */
+    `pitch` semitones below it, an attack of 10 ms and a release of 100 ms (seconds of the
+    output when a TrackVoice plays it). Returns null when the recording cannot be decoded: no
+    data, no format accepts it, or it decodes to no frames or no sample rate. Allocates and
+    decodes the whole recording. */
 juce::SynthesiserSound::Ptr makeTrackSound (juce::AudioFormatManager& formats, SampleRef recording,
                                             int note, int pitch);
 

@@ -1,5 +1,6 @@
-// Track sounds: what a rebuild leaves behind, recordings that cannot be decoded, and the pitch
-// a sound plays at, checked by rendering, whichever rebuilds ran between pitch changes.
+// Track sounds: what a rebuild leaves behind, recordings that cannot be decoded, the pitch a
+// sound plays at, checked by rendering, whichever rebuilds ran between pitch changes, and how
+// long a hit's attack and release last at each output rate.
 #include "engine/Kits.h"
 #include "engine/Track.h"
 #include "state/StateTestSupport.h"
@@ -10,6 +11,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <vector>
 
 using namespace zazuro::test;
 
@@ -46,6 +48,7 @@ struct DecodedWav
     juce::uint32 sampleRate = 0;
     float peak = 0.0f;
     int lastAudibleFrame = -1;
+    std::vector<float> firstChannel;   // every frame's first sample
 };
 
 DecodedWav decodePcm16Wav (const void* data, int size)
@@ -83,11 +86,62 @@ DecodedWav decodePcm16Wav (const void* data, int size)
                     wav.peak = juce::jmax (wav.peak, std::abs (value));
                     if (value != 0.0f)
                         wav.lastAudibleFrame = frame;
+                    if (c == 0)
+                        wav.firstChannel.push_back (value);
                 }
         }
     }
 
     return wav;
+}
+
+/** A recording's first channel at a fractional frame position, read between its two frames
+    along a straight line; silence past its end. */
+double recordingAt (const DecodedWav& wav, double position)
+{
+    const auto frame = (size_t) position;
+    const auto sampleAt = [&] (size_t f) { return f < wav.firstChannel.size() ? (double) wav.firstChannel[f] : 0.0; };
+    const double fraction = position - (double) frame;
+    return sampleAt (frame) * (1.0 - fraction) + sampleAt (frame + 1) * fraction;
+}
+
+/** The seconds a hit takes, measured on the output of a track heard alone in the left channel at
+    full level and gain against the recording it plays: the envelope at an output sample is the
+    output over the recording at the position the voice reads. */
+struct HitTimes
+{
+    double lastRamp = -1.0;       // the last time before the note-off at which the envelope is below full
+    double firstFull = -1.0;      // the first time at which it is full (-1: none found)
+    double loudestEnvelope = 0.0;
+    double end = -1.0;            // the last time at which anything sounds
+};
+
+HitTimes measureHit (const juce::AudioBuffer<float>& out, const DecodedWav& recording, double outputRate,
+                     double speed, int onset, int noteOff)
+{
+    HitTimes times;
+    const auto* left = out.getReadPointer (0);
+
+    for (int i = onset; i < noteOff; ++i)
+    {
+        const double expected = recordingAt (recording, (i - onset) * speed);
+
+        // Where the recording is near silence the quotient says little.
+        if (std::abs (expected) < 0.002)
+            continue;
+
+        const double envelope = left[i] / expected;
+        const double time = (i - onset) / outputRate;
+        times.loudestEnvelope = juce::jmax (times.loudestEnvelope, envelope);
+
+        if (envelope < 0.999)
+            times.lastRamp = time;
+        else if (times.firstFull < 0.0)
+            times.firstFull = time;
+    }
+
+    times.end = (lastAudibleSample (out) - onset) / outputRate;
+    return times;
 }
 } // namespace
 
@@ -331,5 +385,77 @@ TEST (TrackSounds, ATrackPlaysAtThePitchItsKnobShowsWhateverRebuiltItBetweenPitc
             step (offline);
 
         expectBdrumHitAtShownPitch (offline);
+    }
+}
+
+TEST (TrackSounds, AHitsAttackAndReleaseLastTheirSecondsAtEveryOutputRateForEveryRecording)
+{
+    // A full-velocity hit of track 1, alone in the left channel, with its note-off 20 ms after
+    // its note-on: its attack reaches full level at 10 ms, and the 100 ms release after the
+    // note-off ends it at 120 ms, or the recording ends it first.
+    constexpr double attack = 0.010, noteOffAfter = 0.020, release = 0.100;
+    constexpr int onset = 100, block = 512;
+
+    struct Row
+    {
+        std::string recording;
+        std::vector<double> rates;   // a hit at each in turn, prepareToPlay in between
+        int pitch = 0;               // built lazily by the hit's note-on
+    };
+
+    std::vector<Row> rows;
+
+    for (const auto& entry : zazuro::sampleTable())
+        for (const double rate : { 44100.0, 48000.0, 88200.0, 96000.0, 192000.0 })
+            rows.push_back ({ entry.key, { rate } });
+
+    rows.push_back ({ "Crash", { 44100.0, 96000.0, 44100.0 } });
+    rows.push_back ({ "Bdrum", { 96000.0 }, -3 });
+
+    for (const auto& row : rows)
+    {
+        const auto source = zazuro::findSample (row.recording);
+        const auto recording = decodePcm16Wav (source.data, source.size);
+        ASSERT_GT (recording.peak, 0.1f) << row.recording;
+
+        OfflineEngine offline (row.rates.front(), block);
+        auto& engine = offline.engine;
+        offline.isolateLeft (1);
+        engine.pluginParameters.vol[0] = 1.0f;
+        engine.sampleData[0] = source.data;
+        engine.sampleSize[0] = source.size;
+        engine.updateReader1();
+        setPitch (engine, 1, row.pitch);
+
+        for (size_t turn = 0; turn < row.rates.size(); ++turn)
+        {
+            const double rate = row.rates[turn];
+            SCOPED_TRACE (row.recording + " at " + std::to_string ((int) rate) + " Hz, pitch " + std::to_string (row.pitch)
+                          + ", hit " + std::to_string (turn + 1) + " of " + std::to_string (row.rates.size()));
+            engine.prepareToPlay (rate, block);
+
+            const int noteOff = onset + juce::roundToInt (noteOffAfter * rate);
+            const auto out = offline.render (noteOff + (int) (0.2 * rate),
+                                             { hit (surdoNote, 127, onset),
+                                               { noteOff, juce::MidiMessage::noteOff (1, surdoNote) } });
+            EXPECT_EQ (engine.appliedPitch[0], row.pitch);
+
+            // The recording's frames advance by its rate over the output's, times the pitch.
+            const double speed = std::pow (2.0, row.pitch / 12.0) * recording.sampleRate / rate;
+            const auto times = measureHit (out, recording, rate, speed, onset, noteOff);
+
+            EXPECT_NEAR (times.lastRamp, attack, 0.0005);
+            EXPECT_NEAR (times.firstFull, attack, 0.0005);
+            EXPECT_LT (times.loudestEnvelope, 1.001);
+
+            // The last frame the recording sounds before the release ends, in output seconds.
+            const double releaseEnd = (noteOff - onset) / rate + release;
+            int lastFrame = -1;
+            for (int f = 0; f < (int) recording.firstChannel.size() && f / (speed * rate) <= releaseEnd; ++f)
+                if (recording.firstChannel[(size_t) f] != 0.0f)
+                    lastFrame = f;
+
+            EXPECT_NEAR (times.end, juce::jmin (releaseEnd, lastFrame / (speed * rate)), 0.001);
+        }
     }
 }
