@@ -100,3 +100,47 @@ void NewProject2AudioProcessorEditor::showKitButtons (KitButtonSet set)
 
     audioProcessor.kitNameEditor.setVisible (set == KitButtonSet::nameEntry);
 }
+
+//==============================================================================
+KitNameFocus::KitNameFocus (juce::Component& e, juce::TextEditor& f) : editor (e), field (f)
+{
+    editor.addMouseListener (this, true);   // every click in the editor, the field's too
+    field.addKeyListener (this);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+}
+
+KitNameFocus::~KitNameFocus()
+{
+    // The field is the engine's and outlives the editor.
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+    field.removeKeyListener (this);
+    editor.removeMouseListener (this);
+}
+
+void KitNameFocus::mouseDown (const juce::MouseEvent& e)
+{
+    clicked = field.isShowing() && (e.eventComponent == &field || field.isParentOf (e.eventComponent));
+}
+
+bool KitNameFocus::keyPressed (const juce::KeyPress&, juce::Component*)
+{
+    clicked = false;
+    return false;   // the field takes the key as always
+}
+
+void KitNameFocus::globalFocusChanged (juce::Component* focused)
+{
+    // Reported after the change, once for any number of changes in a row: the field may have
+    // the focus again by now, and is then left watching for a later change of the same click.
+    if (! clicked || focused == &field)
+        return;
+
+    clicked = false;
+
+    // With the pointer elsewhere the change is the user's own (a click on another control or
+    // window), and a hidden field has nothing to take.
+    const auto pointer = juce::Desktop::getMousePosition();
+
+    if (field.isShowing() && field.getScreenBounds().contains (pointer))
+        field.grabKeyboardFocus();   // takes back the window's focus too, if it lost it
+}
