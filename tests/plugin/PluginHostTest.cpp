@@ -456,33 +456,37 @@ juce::String storedSetting (const juce::String& key)
 }
 
 /** Names and saves kits one after the other in the hosted plug-in's editor, in a host window
-    that the window manager handles, as a user does: "Save Kit", a click into the name field,
-    the name typed, "Save". Each name must be stored as typed, not only the first after the
-    window opened. */
+    that the window manager handles, as a user does: "Save Kit", a click into the name field or
+    none ("Save Kit" gives the field the focus), the name typed, "Save". Each name must be stored
+    as typed, not only the first after the window opened. */
 void expectEachKitNameTypedIsStored (juce::AudioPluginInstance& plugin)
 {
     // No kit stored yet: the first one saved goes into the first slot.
     settingsFile().getParentDirectory().deleteRecursively();
+
     HostedEditorWindow window (plugin, HostedEditorWindow::Manager::windowManager);
     ASSERT_TRUE (window.isShown());
 
-    const juce::StringArray names { "Kit 2", "Kit 3" };
+    const struct { const char* name; bool clickIntoTheField; } kits[] {
+        { "Kit 2", true }, { "Kit 3", true }, { "Kit 4", false }, { "Kit 5", false },
+    };
 
-    for (int i = 0; i < names.size(); ++i)
+    for (int i = 0; i < (int) std::size (kits); ++i)
     {
-        SCOPED_TRACE (names[i]);
+        const juce::String name (kits[i].name);
+        SCOPED_TRACE (name + (kits[i].clickIntoTheField ? ", after a click into the field" : ", straight after Save Kit"));
 
         // "Save Kit" and "Save" share their place. The keys are typed once the window-system
         // focus is back in the plug-in's view: until then they go to the host's window.
         ASSERT_TRUE (window.run ("click 770 240\n"
-                                 "click 628 205\n"
-                                 "until_ focused || fail 'the focus did not come back into the view'\n"
-                                 "xdotool type '" + names[i] + "'\n"
-                                 "click 770 240\n"));
+                                 + juce::String (kits[i].clickIntoTheField ? "click 628 205\n" : "")
+                                 + "until_ focused || fail 'the focus did not come back into the view'\n"
+                                   "xdotool type '" + name + "'\n"
+                                   "click 770 240\n"));
 
         ASSERT_TRUE (playUntil ([] {}, [&] { return storedSetting ("popnum") == juce::String (i + 1); }))
             << "the kit was not stored";
-        EXPECT_EQ (storedSetting ("kitname" + juce::String (i)), names[i]);
+        EXPECT_EQ (storedSetting ("kitname" + juce::String (i)), name);
     }
 }
 
