@@ -437,14 +437,14 @@ void expectKitChangesReachTheHost (juce::AudioPluginInstance& plugin)
     plugin.releaseResources();
 }
 
-/** The value a key has in the settings file that the plug-in keeps its user kits in (in the
-    test's own HOME), or nothing. */
+/** The settings file that the plug-in keeps its user kits in, in the test's own HOME. */
 juce::File settingsFile()
 {
     return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
                .getChildFile ("Zazuro72T").getChildFile ("Zazuro72T.settings");
 }
 
+/** The value a key has in that file, or nothing. */
 juce::String storedSetting (const juce::String& key)
 {
     if (auto xml = juce::parseXML (settingsFile()))
