@@ -4,7 +4,8 @@
 #                           (zazuro_render_reference). It compiles its own JUCE modules with
 #                           hosting switched on, so the shipped plug-in stays as it is. Its
 #                           PluginHostWindow tests run again under Xvfb, where they drive the
-#                           hosted editors.
+#                           hosted editors (kit names typed: in a window the window manager
+#                           handles).
 #   lv2_description_tests   reads the built LV2 bundle's description with the system's LV2
 #                           library (lilv), and checks the step that rewrites its scale points.
 #   Standalone.*            starts the standalone app under Xvfb without a sound card, and
@@ -38,8 +39,12 @@ add_dependencies(plugin_host_tests Zazuro72_VST3 Zazuro72_LV2 zazuro_render_refe
 gtest_discover_tests(plugin_host_tests DISCOVERY_TIMEOUT 120 PROPERTIES TIMEOUT 600)
 add_test(NAME PluginHostWindow.KitChangesInTheHostedEditorsReachTheHost
     COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/tests/editor/run_under_xvfb.sh"
-            "$<TARGET_FILE:plugin_host_tests>" "--gtest_filter=PluginHostWindow.*")
+            "$<TARGET_FILE:plugin_host_tests>" "--gtest_filter=PluginHostWindow.*TellsTheHost*")
 set_tests_properties(PluginHostWindow.KitChangesInTheHostedEditorsReachTheHost PROPERTIES TIMEOUT 300)
+add_test(NAME PluginHostWindow.KitNamesTypedInTheHostedEditorsUnderAWindowManagerAreStored
+    COMMAND "${CMAKE_CURRENT_SOURCE_DIR}/tests/editor/run_under_xvfb.sh"
+            "$<TARGET_FILE:plugin_host_tests>" "--gtest_filter=PluginHostWindow.EachKitName*")
+set_tests_properties(PluginHostWindow.KitNamesTypedInTheHostedEditorsUnderAWindowManagerAreStored PROPERTIES TIMEOUT 300)
 
 pkg_check_modules(ZAZURO_LILV REQUIRED IMPORTED_TARGET lilv-0)
 zazuro_add_gtest(lv2_description_tests

@@ -100,3 +100,66 @@ void NewProject2AudioProcessorEditor::showKitButtons (KitButtonSet set)
 
     audioProcessor.kitNameEditor.setVisible (set == KitButtonSet::nameEntry);
 }
+
+//==============================================================================
+KitNameFocus::KitNameFocus (juce::Component& e, juce::TextEditor& f) : editor (e), field (f)
+{
+    editor.addMouseListener (this, true);   // every click in the editor, the field's too
+    field.addKeyListener (this);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
+}
+
+KitNameFocus::~KitNameFocus()
+{
+    // The field is the engine's and outlives the editor.
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+    field.removeKeyListener (this);
+    editor.removeMouseListener (this);
+}
+
+void KitNameFocus::keepAfterClickOn (juce::Component& button)
+{
+    watch (button, false);
+}
+
+void KitNameFocus::watch (juce::Component& clicked, bool windowFocusToo)
+{
+    watchedClick.reset();
+
+    if (field.isShowing())
+        watchedClick = Click { clicked.getScreenBounds(), windowFocusToo };
+}
+
+void KitNameFocus::mouseDown (const juce::MouseEvent& e)
+{
+    if (e.eventComponent == &field || field.isParentOf (e.eventComponent))
+        watch (field, true);
+    else
+        watchedClick.reset();   // a button's handler may start a watch of its own
+}
+
+bool KitNameFocus::keyPressed (const juce::KeyPress&, juce::Component*)
+{
+    watchedClick.reset();
+    return false;   // the field takes the key as always
+}
+
+void KitNameFocus::globalFocusChanged (juce::Component* focused)
+{
+    // Reported after the change, once for any number of changes in a row: the field may have
+    // the focus again by now, and is then left watching for a later change of the same click.
+    if (! watchedClick.has_value() || focused == &field)
+        return;
+
+    const auto click = *watchedClick;
+    watchedClick.reset();
+
+    // With the pointer elsewhere the change is the user's own (a click on another window), and
+    // a hidden field has nothing to take. After a click on a button the window keeps what the
+    // window system gives it.
+    auto* peer = field.getPeer();
+
+    if (field.isShowing() && peer != nullptr && click.screenArea.contains (juce::Desktop::getMousePosition())
+        && (click.windowFocusToo || peer->isFocused()))
+        field.grabKeyboardFocus();   // takes back the window's focus too, if it lost it
+}

@@ -93,9 +93,13 @@ void NewProject2AudioProcessorEditor::saveKitClicked()
     showKitButtons (KitButtonSet::nameEntry);
     audioProcessor.kitNameEditor.setText ({}, true);
 
-    // The user came to type a name: let the keys go straight into the field.
+    // The user came to type a name: let the keys go straight into the field, also when the
+    // host's window hands the focus back to the editor after this click.
     if (audioProcessor.kitNameEditor.isShowing())
+    {
         audioProcessor.kitNameEditor.grabKeyboardFocus();
+        kitNameFocus.keepAfterClickOn (saveKitButton);
+    }
 }
 
 void NewProject2AudioProcessorEditor::cancelClicked()

@@ -3,6 +3,51 @@
 #include "engine/MultiOutSynth.h"
 
 #include <map>
+#include <optional>
+
+/** Gives the keyboard focus back to the kit-name field when a click has given it the focus
+    (a click into the field, or on "Save Kit") and the window the editor lies in takes it away
+    again (KitButtons.cpp).
+
+    A host's window under a window manager is given the window-system focus on each click in
+    the plug-in's view. The framework takes it back for its view on the press, and on getting it
+    back hands the keyboard focus to the component that held it when the window lost it, over
+    the field the click just chose; or, if the window manager moves the focus after the
+    framework handled the press, the host's window keeps it. Either way the keys typed next
+    would miss the field. Once per click, while the field shows and the pointer is still on
+    what was clicked, the first change that leaves the field without the focus is undone. The
+    window-system focus is taken back only after a click into the field itself. A key typed
+    into the field, or another click in the editor, ends the watch: the focus is where the user
+    wants it. */
+class KitNameFocus : private juce::MouseListener,
+                     private juce::KeyListener,
+                     private juce::FocusChangeListener
+{
+public:
+    KitNameFocus (juce::Component& editor, juce::TextEditor& field);
+    ~KitNameFocus() override;
+
+    /** The click on this button has just given the field the focus. */
+    void keepAfterClickOn (juce::Component& button);
+
+private:
+    void watch (juce::Component& clicked, bool windowFocusToo);
+    void mouseDown (const juce::MouseEvent&) override;
+    bool keyPressed (const juce::KeyPress&, juce::Component*) override;
+    void globalFocusChanged (juce::Component* focused) override;
+
+    juce::Component& editor;
+    juce::TextEditor& field;
+
+    struct Click
+    {
+        juce::Rectangle<int> screenArea;   // of what was clicked
+        bool windowFocusToo;
+    };
+    std::optional<Click> watchedClick;
+
+    JUCE_DECLARE_NON_COPYABLE (KitNameFocus)
+};
 
 /** The plug-in window: 850 by 638 pixels of a drawn percussion set.
 
@@ -127,6 +172,8 @@ private:
 
     /** Which parameter each bound control belongs to. */
     std::map<const juce::Component*, int> parameterIndexOfControl;
+
+    KitNameFocus kitNameFocus { *this, audioProcessor.kitNameEditor };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NewProject2AudioProcessorEditor)
 };

@@ -259,21 +259,30 @@ juce::String windowSessionFunctions (const juce::String& window)
 
 /** The hosted plug-in's editor in a window of its own on the virtual display, once the plug-in
     has shown its view in it and the keyboard focus, given to the window once, has settled where
-    the host puts it. A menu of the plug-in closes when the plug-in loses the focus: its click
-    takes the focus into its view, and any focus change still on its way (the host passing the
-    focus down to the window that holds an LV2 view, a window manager focusing the window it was
-    clicked in) would take it away again. So the window is one that no window manager handles,
-    and the host's passing on of the focus is waited for. */
+    the host puts it.
+
+    By default a menu of the plug-in must stay open: it closes when the plug-in loses the focus,
+    its click takes the focus into its view, and any focus change still on its way (the host
+    passing the focus down to the window that holds an LV2 view, a window manager focusing the
+    window it was clicked in) would take it away again. So the window is one that no window
+    manager handles, and the host's passing on of the focus is waited for.
+
+    Managed by the window manager instead, it is a host's plug-in window as a user has it: each
+    click in the view gives the host's window the window-system focus, as the manager focuses the
+    window clicked in, and the plug-in has to take it back. */
 class HostedEditorWindow
 {
 public:
-    explicit HostedEditorWindow (juce::AudioPluginInstance& plugin) : editor (plugin.createEditorIfNeeded())
+    enum class Manager { none, windowManager };
+
+    explicit HostedEditorWindow (juce::AudioPluginInstance& plugin, Manager manager = Manager::none)
+        : editor (plugin.createEditorIfNeeded())
     {
         if (editor == nullptr)
             return;
 
         editor->setTopLeftPosition (40, 40);
-        editor->addToDesktop (juce::ComponentPeer::windowIsTemporary);
+        editor->addToDesktop (manager == Manager::none ? juce::ComponentPeer::windowIsTemporary : 0);
         editor->setVisible (true);
 
         if (auto* peer = editor->getPeer())
@@ -281,45 +290,56 @@ public:
             const juce::String title ("Zazuro72 host test");
             peer->setTitle (title);
             window = juce::String ((juce::uint64) (juce::pointer_sized_uint) peer->getNativeHandle());
-            shown = runWhileDispatching (
-                windowSessionFunctions (window)
-                + "host_window() { [ $(($1 >> 21)) -eq $((window >> 21)) ]; }\n"
-                  "shows() { windows | grep -qx \"$window\"; }\n"
-                  // The plug-in's view is its framework's window, made through a connection of
-                  // its own, in whose range of window ids the X server (with its default of 256
-                  // clients, 21 bits a client) places it; the host's windows hold the view
-                  // through windows of their own before the view is in them.
-                  "holds_view() { local w; for w in $(windows); do host_window \"$w\" || return 0; done; return 1; }\n"
-                  // The host's window nearest the view: the one with the fewest windows in it.
-                  "holder() { local w; for w in $(windows); do host_window \"$w\" && echo \"$(xwininfo -tree -id \"$w\" | wc -l) $w\"; done | sort -n | sed -n '1s/.* //p'; }\n"
-                  // The host passes the focus down to that window, or into the view itself
-                  // (VST3): either is where it stays.
-                  "focused() {\n"
-                  "    local f; f=$(xdotool getwindowfocus -f 2>/dev/null) || return 1\n"
-                  "    [ \"$f\" = \"$(holder)\" ] || { windows | grep -qx \"$f\" && ! host_window \"$f\"; }\n"
-                  "}\n"
-                  "until_ shows || fail 'the window did not show'\n"
-                  "until_ holds_view || fail \"the plug-in did not show its view: $(windows)\"\n"
-                  "xdotool windowfocus \"$window\"\n"
-                  "until_ focused || fail 'the window did not get the keyboard focus'\n");
+            shown = run ("until_ shows || fail 'the window did not show'\n"
+                         "until_ holds_view || fail \"the plug-in did not show its view: $(windows)\"\n"
+                         + juce::String (manager == Manager::none ? "xdotool windowfocus \"$window\"\n"
+                                                                  : "xdotool windowactivate \"$window\"\n")
+                         + "until_ focused || fail 'the window did not get the keyboard focus'\n");
         }
     }
 
     bool isShown() const { return shown; }
 
-    /** Clicks a point of the editor once, which opens a menu there; waits until it shows, and
-        answers it with the shell commands given, which may use the functions of
-        windowSessionFunctions. Then waits until every menu has closed. Fails, having closed
-        any menu left, when a menu does not open or does not close: the plug-in's menu loop
-        would keep this one waiting. */
-    bool answerMenu (juce::Point<int> button, const juce::String& answer)
+    /** Runs shell commands against the window while the message loop goes on; they may use the
+        functions of windowSessionFunctions and these:
+          host_window w   whether window w is one of the host's, not the plug-in's
+          holder          the host's window nearest the view
+          focused         whether the keyboard focus is where the host puts it: in that window,
+                          or in the view itself
+          click x y       a click at that point of the editor */
+    bool run (const juce::String& commands)
     {
         return runWhileDispatching (
             windowSessionFunctions (window)
-            + "xdotool mousemove --window \"$window\" " + juce::String (button.x) + " " + juce::String (button.y) + " click 1\n"
-              "shown 1 || fail 'no menu opened'\n"
-            + answer + "\n"
-              "until_ menu_count -eq 0 || fail \"the menus are still open after the answer: $(menus | wc -l)\"\n");
+            + "host_window() { [ $(($1 >> 21)) -eq $((window >> 21)) ]; }\n"
+              "shows() { windows | grep -qx \"$window\"; }\n"
+              // The plug-in's view is its framework's window, made through a connection of
+              // its own, in whose range of window ids the X server (with its default of 256
+              // clients, 21 bits a client) places it; the host's windows hold the view
+              // through windows of their own before the view is in them.
+              "holds_view() { local w; for w in $(windows); do host_window \"$w\" || return 0; done; return 1; }\n"
+              // The host's window nearest the view: the one with the fewest windows in it.
+              "holder() { local w; for w in $(windows); do host_window \"$w\" && echo \"$(xwininfo -tree -id \"$w\" | wc -l) $w\"; done | sort -n | sed -n '1s/.* //p'; }\n"
+              // The host passes the focus down to that window, or into the view itself
+              // (VST3): either is where it stays.
+              "focused() {\n"
+              "    local f; f=$(xdotool getwindowfocus -f 2>/dev/null) || return 1\n"
+              "    [ \"$f\" = \"$(holder)\" ] || { windows | grep -qx \"$f\" && ! host_window \"$f\"; }\n"
+              "}\n"
+              "click() { xdotool mousemove --window \"$window\" \"$1\" \"$2\" click 1; }\n"
+            + commands);
+    }
+
+    /** Clicks a point of the editor once, which opens a menu there; waits until it shows, and
+        answers it with the shell commands given, which may use the functions of run. Then
+        waits until every menu has closed. Fails, having closed any menu left, when a menu does
+        not open or does not close: the plug-in's menu loop would keep this one waiting. */
+    bool answerMenu (juce::Point<int> button, const juce::String& answer)
+    {
+        return run ("click " + juce::String (button.x) + " " + juce::String (button.y) + "\n"
+                    "shown 1 || fail 'no menu opened'\n"
+                    + answer + "\n"
+                    "until_ menu_count -eq 0 || fail \"the menus are still open after the answer: $(menus | wc -l)\"\n");
     }
 
 private:
@@ -416,6 +436,86 @@ void expectKitChangesReachTheHost (juce::AudioPluginInstance& plugin)
     EXPECT_EQ (reports.blocks.size(), reportsExpected);
     plugin.releaseResources();
 }
+
+/** The settings file that the plug-in keeps its user kits in, in the test's own HOME. */
+juce::File settingsFile()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+               .getChildFile ("Zazuro72T").getChildFile ("Zazuro72T.settings");
+}
+
+/** The value a key has in that file, or nothing. */
+juce::String storedSetting (const juce::String& key)
+{
+    if (auto xml = juce::parseXML (settingsFile()))
+        for (auto* value : xml->getChildWithTagNameIterator ("VALUE"))
+            if (value->getStringAttribute ("name") == key)
+                return value->getStringAttribute ("val");
+
+    return {};
+}
+
+/** Names and saves kits one after the other in the hosted plug-in's editor, in a host window
+    that the window manager handles, as a user does: "Save Kit", a click into the name field or
+    none ("Save Kit" gives the field the focus), the name typed, "Save". Each name must be stored
+    as typed, not only the first after the window opened. */
+void expectEachKitNameTypedIsStored (juce::AudioPluginInstance& plugin)
+{
+    // No kit stored yet: the first one saved goes into the first slot.
+    settingsFile().getParentDirectory().deleteRecursively();
+
+    HostedEditorWindow window (plugin, HostedEditorWindow::Manager::windowManager);
+    ASSERT_TRUE (window.isShown());
+
+    const struct { const char* name; bool clickIntoTheField; } kits[] {
+        { "Kit 2", true }, { "Kit 3", true }, { "Kit 4", false }, { "Kit 5", false },
+    };
+
+    for (int i = 0; i < (int) std::size (kits); ++i)
+    {
+        const juce::String name (kits[i].name);
+        SCOPED_TRACE (name + (kits[i].clickIntoTheField ? ", after a click into the field" : ", straight after Save Kit"));
+
+        // "Save Kit" and "Save" share their place. The keys are typed once the window-system
+        // focus is back in the plug-in's view: until then they go to the host's window.
+        ASSERT_TRUE (window.run ("click 770 240\n"
+                                 + juce::String (kits[i].clickIntoTheField ? "click 628 205\n" : "")
+                                 + "until_ focused || fail 'the focus did not come back into the view'\n"
+                                   "xdotool type '" + name + "'\n"
+                                   "click 770 240\n"));
+
+        ASSERT_TRUE (playUntil ([] {}, [&] { return storedSetting ("popnum") == juce::String (i + 1); }))
+            << "the kit was not stored";
+        EXPECT_EQ (storedSetting ("kitname" + juce::String (i)), name);
+    }
+}
+
+/** Plays a scenario with a hosted editor on the loaded VST3 or LV2 bundle; skipped away from
+    the virtual display. */
+using EditorScenario = void (juce::AudioPluginInstance&);
+
+void withHostedVst3Editor (EditorScenario scenario)
+{
+    if (! onVirtualDisplay())
+        GTEST_SKIP() << "needs the virtual display of tests/editor/run_under_xvfb.sh";
+
+    juce::VST3PluginFormat format;
+    auto plugin = load (format, vst3Bundle());
+    ASSERT_NE (plugin, nullptr);
+    scenario (*plugin);
+}
+
+void withHostedLv2Editor (EditorScenario scenario)
+{
+    if (! onVirtualDisplay())
+        GTEST_SKIP() << "needs the virtual display of tests/editor/run_under_xvfb.sh";
+
+    const auto format = makeLv2Format();
+    ASSERT_NE (format, nullptr);
+    auto plugin = load (*format, ZAZURO_LV2_URI);
+    ASSERT_NE (plugin, nullptr);
+    scenario (*plugin);
+}
 } // namespace
 
 TEST (PluginHost, TheVst3BundlePlaysTrackOneLikeTheEngine)
@@ -466,23 +566,20 @@ TEST (PluginHost, EachPitchSetByItsTextPlaysTheSameInTheLv2AsInTheVst3)
 
 TEST (PluginHostWindow, TheVst3EditorTellsTheHostOfANoteAndASamplePickedButNotOfARestore)
 {
-    if (! onVirtualDisplay())
-        GTEST_SKIP() << "needs the virtual display of tests/editor/run_under_xvfb.sh";
-
-    juce::VST3PluginFormat format;
-    auto plugin = load (format, vst3Bundle());
-    ASSERT_NE (plugin, nullptr);
-    expectKitChangesReachTheHost (*plugin);
+    withHostedVst3Editor (expectKitChangesReachTheHost);
 }
 
 TEST (PluginHostWindow, TheLv2EditorTellsTheHostOfANoteAndASamplePickedButNotOfARestore)
 {
-    if (! onVirtualDisplay())
-        GTEST_SKIP() << "needs the virtual display of tests/editor/run_under_xvfb.sh";
+    withHostedLv2Editor (expectKitChangesReachTheHost);
+}
 
-    const auto format = makeLv2Format();
-    ASSERT_NE (format, nullptr);
-    auto plugin = load (*format, ZAZURO_LV2_URI);
-    ASSERT_NE (plugin, nullptr);
-    expectKitChangesReachTheHost (*plugin);
+TEST (PluginHostWindow, EachKitNameTypedInTheVst3EditorUnderAWindowManagerIsStored)
+{
+    withHostedVst3Editor (expectEachKitNameTypedIsStored);
+}
+
+TEST (PluginHostWindow, EachKitNameTypedInTheLv2EditorUnderAWindowManagerIsStored)
+{
+    withHostedLv2Editor (expectEachKitNameTypedIsStored);
 }
