@@ -191,8 +191,8 @@ int writeNewFileBeside (const std::string& path, const juce::MemoryBlock& bytes,
     }
 }
 
-/** Makes the folder and those it is in, as the framework makes folders. Returns 0, or the
-    system's error. */
+} // namespace
+
 int makeFolders (const std::string& folder)
 {
     struct stat info {};
@@ -206,7 +206,6 @@ int makeFolders (const std::string& folder)
 
     return ::mkdir (folder.c_str(), 0777) == 0 || errno == EEXIST ? 0 : errno;
 }
-} // namespace
 
 std::string pathBytesOf (const juce::File& file)
 {

@@ -79,6 +79,10 @@ struct WriteTarget
 
 WriteTarget writeTargetOf (const juce::File& path);
 
+/** Makes the folder and those it is in, as the framework makes folders. Returns 0, or the
+    system's error. */
+int makeFolders (const std::string& folder);
+
 /** Makes an empty file, and its folders, when nothing at all is at the path: never opens,
     follows or changes anything that is there (a link that leads nowhere included). The file
     has the given access (see replaceFileWith), or the usual permissions of a new file. Returns

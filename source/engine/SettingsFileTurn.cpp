@@ -27,6 +27,12 @@ std::string lockFileOf (const juce::File& settingsFile)
     return writeTargetOf (settingsFile).folder() + "/" + SettingsFileLock::lockFileName (settingsFile).toStdString();
 }
 
+/** The folder the lock file is in, as bytes. */
+std::string folderOfLock (const std::string& lockFile)
+{
+    return lockFile.substr (0, lockFile.rfind ('/'));
+}
+
 /** The kit file as the system reaches it (through its links), when it is a regular file. */
 std::optional<struct stat> kitFileInfo (const juce::File& settingsFile)
 {
@@ -80,7 +86,16 @@ std::variant<int, SettingsFileLock::Attempt> openLockFile (const std::string& lo
     constexpr int flags = O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK;
 
     // A new one is made private, and only then given to those who may write the kit file.
-    if (const int fd = ::open (name, flags | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR); fd >= 0)
+    // The settings folder, removed while this instance ran, is made again, as a write of the
+    // kit file makes it (a link's destination is never reached this way: a link into a folder
+    // that is not there leaves the lock beside the link, and the write is refused).
+    const auto makeNew = [&] { return ::open (name, flags | O_CREAT | O_EXCL, S_IRUSR | S_IWUSR); };
+    int created = makeNew();
+
+    if (created < 0 && errno == ENOENT && makeFolders (folderOfLock (lockFile)) == 0)
+        created = makeNew();
+
+    if (const int fd = created; fd >= 0)
     {
         // Made by root (with this user's home folder): the kit file's owner keeps the use of it.
         if (geteuid() == 0 && kit.has_value() && kit->st_uid != 0)

@@ -403,3 +403,17 @@ TEST_F (KitFileLock, ALockFileNotAFileOfTheUsersIsRefusedAndSaveAndDeleteSaySoAn
         EXPECT_EQ (other.exists(), std::string (c.what) == "a second name of another file");
     }
 }
+
+TEST_F (KitFileLock, ASaveAfterTheSettingsFolderWasRemovedMakesItAgainAndStoresTheKit)
+{
+    MultiOutSynth engine;
+    Alerts alerts (engine);
+    forgetSettings();   // the user clears the folder away while the app runs
+
+    ASSERT_TRUE (saveAs (engine, "Fresh")) << (alerts.shown.empty() ? juce::String() : alerts.shown[0]);
+    EXPECT_TRUE (alerts.shown.empty());
+    EXPECT_TRUE (lockBeside (settingsFile()).existsAsFile());
+
+    MultiOutSynth next;   // as the next start reads the file
+    EXPECT_EQ (listedKits (next), std::vector<juce::String> { "Fresh" });
+}
