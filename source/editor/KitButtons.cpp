@@ -144,22 +144,33 @@ bool KitNameFocus::keyPressed (const juce::KeyPress&, juce::Component*)
     return false;   // the field takes the key as always
 }
 
-void KitNameFocus::globalFocusChanged (juce::Component* focused)
+void KitNameFocus::focusMovedTo (juce::Component* focused)
 {
-    // Reported after the change, once for any number of changes in a row: the field may have
-    // the focus again by now, and is then left watching for a later change of the same click.
+    // The framework reports after the change, once for any number of changes in a row: the
+    // field may have the focus again by now.
     if (! watchedClick.has_value() || focused == &field)
         return;
 
-    const auto click = *watchedClick;
-    watchedClick.reset();
+    // After a click on a button the window keeps what the window system gives it: while the
+    // window is without the focus, the watch waits for it to come back, and for the component
+    // the framework then hands the focus back to.
+    auto* peer = field.getPeer();
+    const bool windowHasFocus = peer != nullptr && peer->isFocused();
+
+    if (! watchedClick->windowFocusToo && ! windowHasFocus)
+        return;
 
     // With the pointer elsewhere the change is the user's own (a click on another window), and
-    // a hidden field has nothing to take. After a click on a button the window keeps what the
-    // window system gives it.
-    auto* peer = field.getPeer();
+    // a hidden field has nothing to take: the watch ends.
+    if (! field.isShowing() || peer == nullptr || ! watchedClick->screenArea.contains (juce::Desktop::getMousePosition()))
+    {
+        watchedClick.reset();
+        return;
+    }
 
-    if (field.isShowing() && peer != nullptr && click.screenArea.contains (juce::Desktop::getMousePosition())
-        && (click.windowFocusToo || peer->isFocused()))
-        field.grabKeyboardFocus();   // takes back the window's focus too, if it lost it
+    // One click may lose the focus and get it back more than once (the window manager's
+    // focus, then the framework's): the watch goes on until a key reaches the field, but the
+    // window-system focus is taken back once at most.
+    watchedClick->windowFocusToo = false;
+    field.grabKeyboardFocus();   // takes back the window's focus too, if it lost it
 }

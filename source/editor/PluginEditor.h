@@ -14,11 +14,11 @@
     back hands the keyboard focus to the component that held it when the window lost it, over
     the field the click just chose; or, if the window manager moves the focus after the
     framework handled the press, the host's window keeps it. Either way the keys typed next
-    would miss the field. Once per click, while the field shows and the pointer is still on
-    what was clicked, the first change that leaves the field without the focus is undone. The
-    window-system focus is taken back only after a click into the field itself. A key typed
-    into the field, or another click in the editor, ends the watch: the focus is where the user
-    wants it. */
+    would miss the field. After such a click, while the field shows and the pointer is still on
+    what was clicked, a change that leaves the field without the focus is undone. The
+    window-system focus is taken back only after a click into the field itself, and once. A key
+    typed into the field, another click in the editor, or the pointer moved away ends the
+    watch: the focus is where the user wants it. */
 class KitNameFocus : private juce::MouseListener,
                      private juce::KeyListener,
                      private juce::FocusChangeListener
@@ -30,11 +30,16 @@ public:
     /** The click on this button has just given the field the focus. */
     void keepAfterClickOn (juce::Component& button);
 
+    /** The keyboard focus has moved to this component (or to none). Told by the framework after
+        the change, and by the editor at once when the window hands the focus back to it, so that
+        keys already waiting behind that hand-back reach the field. */
+    void focusMovedTo (juce::Component* focused);
+
 private:
     void watch (juce::Component& clicked, bool windowFocusToo);
     void mouseDown (const juce::MouseEvent&) override;
     bool keyPressed (const juce::KeyPress&, juce::Component*) override;
-    void globalFocusChanged (juce::Component* focused) override;
+    void globalFocusChanged (juce::Component* focused) override { focusMovedTo (focused); }
 
     juce::Component& editor;
     juce::TextEditor& field;
@@ -78,6 +83,9 @@ public:
 
     /** The picture's top-left 850 by 638 pixels; the controls paint themselves. */
     void paint (juce::Graphics&) override;
+
+    /** Tells the kit-name field's focus keeper (KitNameFocus) at once. */
+    void focusGained (FocusChangeType) override { kitNameFocus.focusMovedTo (this); }
 
     /** Gives every component its fixed rectangle. Changes no visibility and keeps the pads'
         sizes (they are fitted to their shapes once, by the constructor). */
@@ -130,6 +138,10 @@ public:
     PluginParameters* const params;
     juce::Image background;
 
+    /** Declared before the editor's own components, so that it outlives them: a focused one
+        destroyed hands the keyboard focus to the editor, which tells this. */
+    KitNameFocus kitNameFocus { *this, audioProcessor.kitNameEditor };
+
     juce::Label panLabel, keyLabel, nameCaptionLabel, volLabel, muteLabel, masterLabel, drumKitsLabel,
                 pitchLabel, hpfLabel, lpfLabel, revLabel, trackNameCaptionLabel, drumKitCaptionLabel,
                 fxLabel, trackNumberLabel, instrumentLabel;
@@ -172,8 +184,6 @@ private:
 
     /** Which parameter each bound control belongs to. */
     std::map<const juce::Component*, int> parameterIndexOfControl;
-
-    KitNameFocus kitNameFocus { *this, audioProcessor.kitNameEditor };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (NewProject2AudioProcessorEditor)
 };
