@@ -409,26 +409,9 @@ WriteTarget writeTargetOf (const juce::File& file)
 
 bool createIfNothingThere (const std::string& path, std::optional<FileAccess> access)
 {
-    if (makeFolders (folderOf (path)) != 0)
-        return false;
-
-    // Never opens what is there, and never follows a link: only a new file is made.
-    const mode_t made = access.has_value() ? (access->permissions & 0600) : 0644;
-    const int fd = ::open (path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, made);
-
-    if (fd < 0)
-        return false;
-
-    if (access.has_value())
-    {
-        if (access->group != noGroup)
-            (void) ::fchown (fd, (uid_t) -1, access->group);   // where the system lets this user
-
-        (void) ::fchmod (fd, access->permissions);
-    }
-
-    ::close (fd);
-    return true;
+    // Never opens what is there, and never follows a link: only a new file is made, with the
+    // access a written one gets.
+    return makeFolders (folderOf (path)) == 0 && writeNewFile (path, {}, access) == 0;
 }
 
 bool createIfNothingThere (const juce::File& file, std::optional<FileAccess> access)

@@ -241,6 +241,7 @@ juce::Result targetFailure (const juce::String& fileName, const zazuro::WriteTar
 
     return writeFailure ("The kit file " + shown + " could not be written (" + target.reason + ").", adviceFor (target.error));
 }
+
 /** Why the turn at the kit file was not taken, for the user: another instance kept it, or its
     lock file could not be used. */
 juce::Result turnFailure (const juce::File& settingsPath, const zazuro::SettingsFileTurn& turn)
