@@ -244,6 +244,7 @@ TEST (TrackSounds, AnUndecodableRecordingKeepsThePreviousSoundButTakesTheNewNote
 
 TEST (TrackSounds, APitchChangeIsBuiltOnTheNextUnmutedNoteOnAndShortensTheHitBySemitones)
 {
+    // Long enough for the bass drum's hit at the lowest pitch, about 1.41 times its recording.
     const int frames = 40000;
     auto lengthAt = [&] (int pitch, bool muted)
     {
@@ -260,11 +261,14 @@ TEST (TrackSounds, APitchChangeIsBuiltOnTheNextUnmutedNoteOnAndShortensTheHitByS
         return lastAudibleSample (out) - 100;
     };
 
-    const double natural = lengthAt (0, false);
-    ASSERT_GT (natural, 10000);
+    // The recording's own length, read from its file: at a 44.1 kHz device a hit p semitones
+    // up plays it 2^(p / 12) times as fast, from the lowest pitch to the highest.
+    const auto recording = decodePcm16Wav (Images::bdrum_wav, Images::bdrum_wavSize);
+    ASSERT_EQ (recording.sampleRate, 44100u);
+    ASSERT_GT (recording.lastAudibleFrame, 10000);
 
-    for (int pitch : { 2, -3, 6 })
-        EXPECT_NEAR (lengthAt (pitch, false), natural / std::pow (2.0, pitch / 12.0), 3.0) << pitch;
+    for (int pitch : { -6, -3, 0, 2, 6 })
+        EXPECT_NEAR (lengthAt (pitch, false), recording.lastAudibleFrame / std::pow (2.0, pitch / 12.0), 3.0) << pitch;
 
     EXPECT_LT (lengthAt (2, true), 0);   // muted: nothing plays and nothing is rebuilt
 }
