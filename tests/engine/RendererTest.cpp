@@ -183,6 +183,50 @@ TEST (PanAndLevel, TheTrackIsPannedLinearlyAndTheSumScaledByTheLevel)
     }
 }
 
+TEST (PanAndLevel, TheReverbRunsBeforeThePanSoAHardPanLeavesTheOtherChannelSilent)
+{
+    // Track 2 with its effects and reverb on: the reverb works on the track's own signal, and the
+    // linear pan then weighs the reverb's two outputs, tail included. The reverb's outputs come
+    // from the framework's reverb with the engine's settings (room size 0.8, damping 1.0, dry
+    // level 0.7, width 1.0, the track's amount as wet level) run over the dry hit.
+    constexpr int frames = 44100;   // the 0.46 s hit and half a second of its tail
+    constexpr float amount = 0.3f;
+
+    OfflineEngine reference;
+    auto reverbLeft = renderBdrum (reference, frames);   // the dry hit; the recording is mono
+    auto reverbRight = reverbLeft;
+
+    juce::Reverb reverb;
+    juce::Reverb::Parameters settings;
+    settings.roomSize = 0.8f;
+    settings.damping = 1.0f;
+    settings.dryLevel = 0.7f;
+    settings.width = 1.0f;
+    settings.wetLevel = amount;
+    reverb.setParameters (settings);
+    reverb.processStereo (reverbLeft.data(), reverbRight.data(), frames);
+
+    // Each output differs from the other, so a channel fed by the wrong one shows.
+    ASSERT_GT (maxDifference (reverbLeft, reverbRight), 0.01f);
+
+    // The reverb takes the sum of its two inputs, so only a pan off the centre tells whether it
+    // ran before the pan or after it.
+    for (const float pan : { 0.0f, 1.0f, 0.5f, 0.25f })
+    {
+        SCOPED_TRACE ("pan " + std::to_string (pan));
+        OfflineEngine offline;
+        auto& params = offline.engine.pluginParameters;
+        params.level = 1.0f;
+        params.pann[1] = pan;
+        params.eff[1] = params.isRev[1] = true;
+        params.rev[1] = amount;
+
+        const auto out = offline.render (frames, { hit (bdrumNote, 100) });
+        EXPECT_LT (maxDifference (channelOf (out, 0), scaled (reverbLeft, 1.0f - pan)), 1.0e-6f) << "peak " << peak (out, 0);
+        EXPECT_LT (maxDifference (channelOf (out, 1), scaled (reverbRight, pan)), 1.0e-6f) << "peak " << peak (out, 1);
+    }
+}
+
 TEST (Effects, FiltersMatchAnIndependentBiquadAtTheDeviceRate)
 {
     const struct { bool highPass; double rate; float setting; double cutoff; } cases[] {
