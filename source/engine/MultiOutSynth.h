@@ -149,7 +149,9 @@ public:
         keeps a copy of it aside first),
         then reads "popnum" and the names of the stored kits (at most 10; a negative or
         non-numeric count is 0) into userKitNames, and rebuilds userKitMenu with item k + 1
-        for slot k. */
+        for slot k. The file is read whether or not the turn at it can be taken (see
+        SettingsFileTurn); without it nothing is written or moved, and pending changes keep
+        this instance on what it knows. */
     void retrievePop();
 
     /** Reads the sample names and notes of all ten slots, as the file was last loaded. */
@@ -348,7 +350,12 @@ private:
     //==============================================================================
     // User-kit store (UserKitStore.cpp).
     juce::PropertiesFile& userSettings();
-    void reloadUserSettings();
+
+    /** retrievePop() in a turn taken (or attempted) by the caller. */
+    void retrievePop (const zazuro::SettingsFileTurn& turn);
+
+    /** Takes the file's values, as retrievePop() describes, in a turn taken or attempted. */
+    void reloadUserSettings (const zazuro::SettingsFileTurn& turn);
 
     /** Writes the file, having first kept a file on disk that did not load in full aside as
         "Zazuro72T.settings.damaged" (see keepCopyAside); writes nothing when that fails, nor
@@ -379,9 +386,10 @@ private:
         failedWhat, and it returns false. */
     bool writeStoreChange (zazuro::SettingsFileTurn& turn, const StoredKits& before, const juce::String& failedWhat, StoreWrite change);
 
-    /** Reads the stored kits afresh in the turn taken for a change of them. When another
-        instance kept the settings file busy, so that the turn was not taken, it tells the user
-        under the title failedWhat that nothing was done, and returns false. */
+    /** Reads the stored kits afresh in the turn taken for a change of them. When the turn was
+        not taken (another instance kept the settings file busy, or its lock could not be used),
+        they are read all the same, and it tells the user under the title failedWhat that
+        nothing was done, and returns false. */
     bool readStoredKitsInTurn (const zazuro::SettingsFileTurn& turn, const juce::String& failedWhat);
 
     /** Where the settings file is. The framework's properties object is told a place where no

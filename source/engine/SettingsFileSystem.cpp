@@ -104,12 +104,22 @@ void observe (const std::string& path, NewFileStep step)
         newFileStepObserver (path, step);
 }
 
+/** The permission bits for a file that could not be given the group of the file it stands in
+    for, and so has another (the user's own): that group may do no more with it than the old
+    file let everyone. */
+mode_t withGroupAsEveryone (mode_t permissions)
+{
+    const mode_t everyoneAsGroup = (permissions & S_IRWXO) << 3;
+    return (permissions & ~(mode_t) S_IRWXG) | (permissions & S_IRWXG & everyoneAsGroup);
+}
+
 /** Writes the bytes to a new file that must not exist yet, flushes them to the disk and reads
     them back. With an access given, the file is made with its owner's permission bits at most
     (the umask may take more away), given the group where this user may give it, and only then
-    the permission bits: at no moment may anyone read it whom those bits do not let. Without,
-    it has the usual permissions of a new file (0644 as the umask leaves it). Returns 0, or the
-    system's error; on failure nothing is left there. */
+    the permission bits: at no moment may anyone read it whom those bits do not let. Where the
+    group cannot be given, its group gets no more than everyone (see withGroupAsEveryone).
+    Without, it has the usual permissions of a new file (0644 as the umask leaves it). Returns
+    0, or the system's error; on failure nothing is left there. */
 int writeNewFile (const std::string& path, const juce::MemoryBlock& bytes, std::optional<FileAccess> access)
 {
     const mode_t made = access.has_value() ? (access->permissions & 0600) : 0644;
@@ -123,14 +133,22 @@ int writeNewFile (const std::string& path, const juce::MemoryBlock& bytes, std::
 
     if (access.has_value())
     {
+        auto permissions = access->permissions;
+
         // Where the system does not let this user give the group (one the user is not in), the
-        // file keeps the group the system gave it.
-        if (access->group != noGroup && ::fchown (fd, (uid_t) -1, access->group) != 0 && errno != EPERM)
-            error = errno;
+        // file keeps the group the system gave it, whose members the old file's permissions
+        // may not have let in.
+        if (access->group != noGroup && ::fchown (fd, (uid_t) -1, access->group) != 0)
+        {
+            if (errno == EPERM)
+                permissions = withGroupAsEveryone (permissions);
+            else
+                error = errno;
+        }
 
         observe (path, NewFileStep::grouped);
 
-        if (error == 0 && ::fchmod (fd, access->permissions) != 0)
+        if (error == 0 && ::fchmod (fd, permissions) != 0)
             error = errno;
 
         observe (path, NewFileStep::permitted);

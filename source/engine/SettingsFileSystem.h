@@ -110,9 +110,11 @@ int keepCopyAside (const std::string& path, const juce::MemoryBlock& bytes, File
     disk and read back equal, then renamed over it, so that the file is always one whole
     version. The new file takes the given access (that of the file it replaces, taken before
     anything was moved): the group where this user may give it, and the permission bits, never
-    more than those at any moment; with none, the usual permissions of a new file. The file must
-    be no link (see writeTargetOf). On failure the file is as it was, and the result is the
-    system's error number; 0 on success. */
+    more than those at any moment. Where the group cannot be given (one the user is not in),
+    the new file's own group gets no more than the old file gave everyone: 0640 becomes 0600.
+    With no access, the usual permissions of a new file. The file must be no link (see
+    writeTargetOf). On failure the file is as it was, and the result is the system's error
+    number; 0 on success. */
 int replaceFileWith (const std::string& path, const juce::MemoryBlock& bytes, std::optional<FileAccess> access);
 
 /** Called, when set, with the new file's path and the step just taken, at every step of

@@ -151,21 +151,18 @@ juce::PropertiesFile& MultiOutSynth::userSettings()
     return *appProperties.getUserSettings();
 }
 
-void MultiOutSynth::reloadUserSettings()
+void MultiOutSynth::reloadUserSettings (const zazuro::SettingsFileTurn& turn)
 {
     using State = zazuro::SettingsOnDisk::State;
 
-    // Another instance busy with the file for that long: this one goes on with what it knows.
-    const zazuro::SettingsFileTurn turn (*settingsLock);
-
-    if (! turn.isHeld())
+    // This instance's pending changes go out first, in the turn. When they cannot be written,
+    // or the turn was not taken, the store goes on from memory rather than dropping them.
+    if (userSettings().needsToBeSaved() && (! turn.isHeld() || writeUserSettings().failed()))
         return;
 
-    // This instance's pending changes go out first. When they cannot be written, the store
-    // goes on from memory rather than dropping them.
-    if (writeUserSettingsNow().failed())
-        return;
-
+    // Read whether or not the turn was taken (another instance busy with the file, or a lock
+    // this user cannot use at a file it may read but not replace): another instance replaces
+    // the file whole, so this is one whole version of it, old or new.
     const auto onDisk = zazuro::readSettingsFile (settingsPath);
 
     switch (onDisk.state)
@@ -177,10 +174,12 @@ void MultiOutSynth::reloadUserSettings()
             break;
 
         case State::unsafe:
-            // Moved aside and replaced by what this instance knows. When what it knows would
-            // not itself read back in full, nothing is moved or written: the file stays as it
-            // is, unread, and no further copy of it is made.
-            writeUserSettings();
+            // Moved aside and replaced by what this instance knows, in the turn only. When what
+            // it knows would not itself read back in full, nothing is moved or written: the
+            // file stays as it is, unread, and no further copy of it is made.
+            if (turn.isHeld())
+                writeUserSettings();
+
             break;
 
         case State::empty:
@@ -381,15 +380,17 @@ void MultiOutSynth::restoreStoredKits (const StoredKits& kits)
 
 bool MultiOutSynth::readStoredKitsInTurn (const zazuro::SettingsFileTurn& turn, const juce::String& failedWhat)
 {
+    // The stored names and slots are written back whole, so they are read first. Without the
+    // turn they are read all the same, so that the kits listed are those the file now holds.
+    retrievePop (turn);
+    retrieveKit();
+
     if (! turn.isHeld())
     {
         showAlert (failedWhat, turnFailure (settingsPath, turn).getErrorMessage());
         return false;
     }
 
-    // The stored names and slots are written back whole, so they are read first.
-    retrievePop();
-    retrieveKit();
     return true;
 }
 
@@ -410,7 +411,13 @@ bool MultiOutSynth::writeStoreChange (zazuro::SettingsFileTurn& turn, const Stor
 
 void MultiOutSynth::retrievePop()
 {
-    reloadUserSettings();
+    const zazuro::SettingsFileTurn turn (*settingsLock);
+    retrievePop (turn);
+}
+
+void MultiOutSynth::retrievePop (const zazuro::SettingsFileTurn& turn)
+{
+    reloadUserSettings (turn);
     const auto& settings = userSettings();
 
     // A count beyond the ten slots lists ten kits; a negative one none.

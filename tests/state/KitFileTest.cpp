@@ -1368,26 +1368,26 @@ TEST_F (KitFiles, ALinkIsWrittenThroughAndEveryFileKeepsThePermissionsOfTheOneIt
 
 namespace
 {
-/** The permission bits of every new file the engine wrote beside the kit file, at each step of
-    its writing (see newFileStepObserver), while a ModeWatch lives. */
-std::vector<mode_t> modesSeen;
+/** The permission bits and group of every new file the engine wrote beside the kit file, at
+    each step of its writing (see newFileStepObserver), while an AccessWatch lives. */
+std::vector<zazuro::FileAccess> accessSeen;
 
 /** Looks at every new file written beside the kit file while it lives. */
-struct ModeWatch
+struct AccessWatch
 {
-    ModeWatch()
+    AccessWatch()
     {
-        modesSeen.clear();
+        accessSeen.clear();
         zazuro::newFileStepObserver = [] (const std::string& path, zazuro::NewFileStep)
         {
             struct stat info {};
 
             if (::lstat (path.c_str(), &info) == 0)
-                modesSeen.push_back (info.st_mode & 07777);
+                accessSeen.push_back ({ (mode_t) (info.st_mode & 07777), info.st_gid });
         };
     }
 
-    ~ModeWatch() { zazuro::newFileStepObserver = nullptr; }
+    ~AccessWatch() { zazuro::newFileStepObserver = nullptr; }
 };
 
 /** What is at the path itself, a link not followed. */
@@ -1429,11 +1429,10 @@ std::string tooLargeFile()
     return std::string (zazuro::settingsLimits::maxFileBytes + 1, ' ');
 }
 
-/** Puts three kits (or a file that does not load, as the way says) in a kit file of this
-    mode and, when given, group, saves a kit "Fresh" the way given, and checks that the file
-    written and any file set aside have that mode and group, and that no file the engine wrote
-    was ever readable by anyone that mode does not let. */
-void checkAccessKeptThrough (Way way, mode_t mode, std::optional<gid_t> group)
+/** Puts three kits (or a file that does not load, as the way says) in a kit file of this mode
+    and, when given, group, for a Save the way given. Returns the file the user keeps (for a
+    link, the file it leads to). */
+juce::File placeKitFileFor (Way way, mode_t mode, std::optional<gid_t> group)
 {
     forgetSettings();
     dotfilesFolder().deleteRecursively();
@@ -1441,11 +1440,27 @@ void checkAccessKeptThrough (Way way, mode_t mode, std::optional<gid_t> group)
     placeKitFile (real, way == Way::movedAsideAtStart ? tooLargeFile() : threeKitsFile (way == Way::copiedAside), mode);
 
     if (group.has_value())
-        ASSERT_EQ (::chown (real.getFullPathName().toRawUTF8(), (uid_t) -1, *group), 0) << std::strerror (errno);
+        EXPECT_EQ (::chown (real.getFullPathName().toRawUTF8(), (uid_t) -1, *group), 0) << std::strerror (errno);
 
-    ASSERT_EQ (::chmod (real.getFullPathName().toRawUTF8(), mode), 0);
+    EXPECT_EQ (::chmod (real.getFullPathName().toRawUTF8(), mode), 0);
+    return real;
+}
 
-    const ModeWatch watch;
+/** Whether a file of the user's with this access lets no one do what the old file did not let
+    them: its group, when that is not the old file's, no more than the old file let everyone. */
+bool noWiderThan (zazuro::FileAccess seen, zazuro::FileAccess old)
+{
+    const mode_t groupMay = seen.group == old.group ? (old.permissions & S_IRWXG) : (old.permissions & S_IRWXO) << 3;
+    return (seen.permissions & ~((old.permissions & (S_IRWXU | S_IRWXO)) | groupMay)) == 0;
+}
+
+/** Saves a kit "Fresh" the way given into the kit file `real` that placeKitFileFor placed, of
+    access `old`, and checks that the file written, and any copy set aside, has the access
+    `written` (a file moved aside keeps `old`), and that no new file was at any step of its
+    writing open to anyone whom `old` did not let in. */
+void saveAndCheckAccess (Way way, const juce::File& real, zazuro::FileAccess old, zazuro::FileAccess written)
+{
+    const AccessWatch watch;
     MultiOutSynth engine;
     Alerts alerts (engine);
     const auto movedAside = way == Way::movedAsideAtStart || way == Way::movedAsideBySave;
@@ -1462,15 +1477,13 @@ void checkAccessKeptThrough (Way way, mode_t mode, std::optional<gid_t> group)
     EXPECT_EQ (kitNamesIn (real), way == Way::movedAsideAtStart ? std::vector<juce::String> (1, "Fresh") : expected);
 
     // Every file is as private, and shared with the same group, as the one it stands in for.
-    for (const auto& path : { real.getFullPathName(), aside })
+    for (const auto& [path, access] : { std::pair (real.getFullPathName(), written), std::pair (aside, movedAside ? old : written) })
     {
         SCOPED_TRACE (path);
         const auto status = statusOf (path.toStdString());
         EXPECT_EQ (status.st_mode & S_IFMT, (mode_t) S_IFREG);
-        EXPECT_EQ (status.st_mode & 07777, mode);
-
-        if (group.has_value())
-            EXPECT_EQ (status.st_gid, *group);
+        EXPECT_EQ (status.st_mode & 07777, access.permissions);
+        EXPECT_EQ (status.st_gid, access.group);
 
         if (way == Way::plainSave || way == Way::saveThroughALink)
             break;   // nothing set aside
@@ -1478,11 +1491,24 @@ void checkAccessKeptThrough (Way way, mode_t mode, std::optional<gid_t> group)
 
     EXPECT_EQ (juce::File (aside).existsAsFile(), ! (way == Way::plainSave || way == Way::saveThroughALink));
 
-    // And was so while it was written: never more than its final mode.
-    EXPECT_FALSE (modesSeen.empty());
+    // And was so while it was written, in whatever group it had at each step.
+    EXPECT_FALSE (accessSeen.empty());
 
-    for (const auto seen : modesSeen)
-        EXPECT_EQ (seen & ~mode, 0u) << "a new file was " << std::oct << seen << " while written, for a kit file of " << mode;
+    for (const auto seen : accessSeen)
+        EXPECT_TRUE (noWiderThan (seen, old)) << "a new file was " << std::oct << seen.permissions << std::dec << " in group " << seen.group
+                                              << " while written, for a kit file of " << std::oct << old.permissions << std::dec
+                                              << " in group " << old.group;
+}
+
+/** Puts three kits (or a file that does not load, as the way says) in a kit file of this
+    mode and, when given, group, saves a kit "Fresh" the way given, and checks that the file
+    written and any file set aside have that mode and group, and that no file the engine wrote
+    was ever open to anyone that mode and group do not let in. */
+void checkAccessKeptThrough (Way way, mode_t mode, std::optional<gid_t> group)
+{
+    const auto real = placeKitFileFor (way, mode, group);
+    const zazuro::FileAccess old { mode, statusOf (real.getFullPathName().toStdString()).st_gid };
+    saveAndCheckAccess (way, real, old, old);
 }
 
 /** A group, other than the one it has, that this user may give its files: one it belongs to,
@@ -1530,11 +1556,12 @@ TEST_F (KitFiles, EveryFileThatReplacesTheKitFileOrIsSetAsideKeepsItsGroup)
     if (! group.has_value())
         GTEST_SKIP() << "this user belongs to no group but its own, so there is no group to keep";
 
-    for (const auto& w : waysOfWriting)
-    {
-        SCOPED_TRACE (w.what);
-        checkAccessKeptThrough (w.way, 0660, group);
-    }
+    for (const mode_t mode : { 0640, 0660 })
+        for (const auto& w : waysOfWriting)
+        {
+            SCOPED_TRACE (std::string (w.what) + (mode == 0640 ? ", mode 0640" : ", mode 0660"));
+            checkAccessKeptThrough (w.way, mode, group);
+        }
 
     dotfilesFolder().deleteRecursively();
 }
@@ -1689,6 +1716,29 @@ bool becomeNobody()
     return becomeOrdinaryUser (nobody).empty();
 }
 
+/** Waits for the end of a process started by startAnotherInstance, with its output wanted, and
+    passes when the one test it ran passed. Returns why it skipped its test, if it did. */
+juce::String judgeProcess (juce::ChildProcess& process)
+{
+    const auto output = process.readAllProcessOutput();
+
+    if (output.contains ("[  SKIPPED ]"))
+        return output.fromFirstOccurrenceOf ("Skipped", false, false).upToFirstOccurrenceOf ("\n[", false, false).trim();
+
+    EXPECT_EQ (process.getExitCode(), 0u) << output;
+    EXPECT_TRUE (output.contains ("[  PASSED  ] 1 test")) << output;
+    return {};
+}
+
+/** Hands the folder and all in it to the user, in that user's own group. */
+void handOver (const juce::File& folder, uid_t user)
+{
+    ASSERT_EQ (::lchown (folder.getFullPathName().toRawUTF8(), user, user), 0) << std::strerror (errno);
+
+    for (const auto& entry : std::filesystem::recursive_directory_iterator (folder.getFullPathName().toStdString()))
+        ASSERT_EQ (::lchown (entry.path().c_str(), user, user), 0) << entry.path();
+}
+
 /** Runs the (disabled) test KitFileProcess.<test> in another process, in a home folder of its
     own handed over to the ordinary user nobody, and passes when it passes. Root writes any
     file whatever its permissions, and gives any file any group: such checks run as nobody. */
@@ -1705,17 +1755,13 @@ void runInAHomeOfNobody (const char* test)
 
     juce::ChildProcess process;
     ASSERT_TRUE (startAnotherInstance (process, test, home, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
-    const auto output = process.readAllProcessOutput();
-    const auto exitCode = process.getExitCode();
+    const auto skipped = judgeProcess (process);
     unsetenv ("ZAZURO_TEST_SHARED_HOME");
     juce::File (home).setReadOnly (false, true);
     juce::File (home).deleteRecursively();
 
-    if (output.contains ("[  SKIPPED ]"))
-        GTEST_SKIP() << output.fromFirstOccurrenceOf ("Skipped", false, false).upToFirstOccurrenceOf ("\n[", false, false).trim();
-
-    EXPECT_EQ (exitCode, 0u) << output;
-    EXPECT_TRUE (output.contains ("[  PASSED  ] 1 test")) << output;
+    if (skipped.isNotEmpty())
+        GTEST_SKIP() << skipped;
 }
 } // namespace
 
@@ -1737,39 +1783,196 @@ TEST_F (KitFiles, AKitFileThisUserMayNotWriteIsNotWrittenAndTheUserIsToldWhy)
         runInAHomeOfNobody ("DISABLED_RefusesAKitFileItMayNotWriteAsAnOrdinaryUser");
 }
 
-// Run only as a second process, by the test after it, in a home folder of its own: as root,
-// puts a kit file there of nobody's, of a group nobody is not in (root's), with mode 0660, and
-// hands the home over; then, as nobody, saves.
-TEST (KitFileProcess, DISABLED_SavesAKitFileOfAGroupItIsNotInAsAnOrdinaryUser)
+//==============================================================================
+// A kit file shared between users: each process of a case is run as an ordinary user, in a home
+// folder of that user's, and they leave word for each other in a folder all may write.
+
+namespace
 {
-    forgetSettings();
-    placeKitFile (settingsFile(), threeKitsFile (false), 0660);
-    const auto home = juce::SystemStats::getEnvironmentVariable ("HOME", {}).toStdString();
+constexpr uid_t anotherUser = 65533;   // the system needs no name for an ordinary user
 
-    for (const auto& entry : std::filesystem::recursive_directory_iterator (home))
-        ASSERT_EQ (::lchown (entry.path().c_str(), nobody, nobody), 0) << entry.path();
+/** The folder where the processes of a case leave word, which the environment names. */
+juce::File wordFolder()
+{
+    return juce::File (juce::SystemStats::getEnvironmentVariable ("ZAZURO_TEST_WORD_FOLDER", {}));
+}
 
-    ASSERT_EQ (::chown (settingsFile().getFullPathName().toRawUTF8(), nobody, 0), 0);
+void say (const juce::String& word)
+{
+    ASSERT_TRUE (wordFolder().getChildFile (word).create()) << word;
+}
+
+/** Waits, up to a minute, for the other process's word. */
+void waitForWord (const juce::String& word)
+{
+    const auto file = wordFolder().getChildFile (word);
+
+    for (int waited = 0; ! file.exists() && waited < 60000; waited += 5)
+        juce::Thread::sleep (5);
+
+    ASSERT_TRUE (file.exists()) << "no word \"" << word << "\" came";
+}
+
+/** The kit file in this home folder. */
+juce::File kitFileIn (const juce::File& home)
+{
+    return home.getChildFile (settingsFile().getRelativePathFrom (juce::File ("~")));
+}
+
+/** The kits the keeper adds, one a round, while a reader runs. */
+const juce::String addedKits[] { "Added 1", "Added 2" };
+} // namespace
+
+// Run only as a second process, by the sharing test, in the home folder of the user nobody: as
+// nobody, keeps its kit file, and saves a kit each time the reader has listed.
+TEST (KitFileProcess, DISABLED_KeepsTheKitFileAndAddsAKitWhenTheReaderListed)
+{
+    if (! becomeNobody())
+        GTEST_SKIP() << "cannot become the ordinary user nobody: " << std::strerror (errno);
+
+    MultiOutSynth engine;
+    Alerts alerts (engine);
+
+    for (int round = 0; round < 2; ++round)
+    {
+        ASSERT_NO_FATAL_FAILURE (waitForWord ("listed " + juce::String (round)));
+        EXPECT_TRUE (saveAs (engine, addedKits[round])) << (alerts.shown.empty() ? juce::String() : alerts.shown[0]);
+        say ("added " + juce::String (round));
+    }
+}
+
+// Run only as a second process, by the sharing test, as another ordinary user whose kit file is
+// a link to the keeper's, in a folder of the keeper's it may not write: its copy, started once,
+// lists the kits the keeper adds as a kit menu opens, and as a Save it may not make reads.
+TEST (KitFileProcess, DISABLED_ListsTheKitsTheKeeperAddsToAFileItMayNotReplace)
+{
+    const auto whyNot = becomeOrdinaryUser (anotherUser);
+    ASSERT_TRUE (whyNot.empty()) << whyNot;
+
+    MultiOutSynth engine;
+    Alerts alerts (engine);
+    auto expected = threeKits;
+    EXPECT_EQ (listedKits (engine), expected);
+
+    say ("listed 0");
+    ASSERT_NO_FATAL_FAILURE (waitForWord ("added 0"));
+    expected.push_back (addedKits[0]);
+    EXPECT_EQ (listedKits (engine), expected);
+
+    say ("listed 1");
+    ASSERT_NO_FATAL_FAILURE (waitForWord ("added 1"));
+    expected.push_back (addedKits[1]);
+    EXPECT_FALSE (saveAs (engine, "Mine"));
+    EXPECT_EQ (alerts.shown.size(), 1u);
+    EXPECT_EQ (menuTexts (engine.userKitMenu), expected);
+    EXPECT_EQ (kitNamesIn (settingsFile()), expected);
+}
+
+// Run only as a second process, by the sharing test, in a home folder of nobody's: as root,
+// puts a kit file there of nobody's, of a group nobody is not in (root's), with mode 0640, for a
+// Save the way the environment names; then, as nobody, saves.
+TEST (KitFileProcess, DISABLED_SavesAKitFileOfAGroupItIsNotIn)
+{
+    const auto& way = waysOfWriting[juce::SystemStats::getEnvironmentVariable ("ZAZURO_TEST_WAY", {}).getIntValue()];
+    const auto real = placeKitFileFor (way.way, 0640, 0);
+    ASSERT_NO_FATAL_FAILURE (handOver (juce::File ("~"), nobody));
+    ASSERT_EQ (::chown (real.getFullPathName().toRawUTF8(), nobody, 0), 0);
 
     if (! becomeNobody())
         GTEST_SKIP() << "cannot become the ordinary user nobody: " << std::strerror (errno);
 
     // The system does not let nobody give a file root's group: the new file has nobody's own,
-    // with the same permissions, and the Save goes through.
-    ASSERT_NO_FATAL_FAILURE (makeChangeOnThreeKits (kitChanges[0]));
-    EXPECT_EQ (kitNamesIn (settingsFile()), kitChanges[0].listedAfter);
-    struct stat info {};
-    ASSERT_EQ (::stat (settingsFile().getFullPathName().toRawUTF8(), &info), 0);
-    EXPECT_EQ (info.st_mode & 07777, 0660u);
-    EXPECT_EQ (info.st_gid, (gid_t) nobody);
+    // which may do with it no more than the old file let everyone: nothing.
+    saveAndCheckAccess (way.way, real, { 0640, 0 }, { 0600, nobody });
 }
 
-TEST_F (KitFiles, AGroupThisUserMayNotGiveAFileIsLeftToTheSystemAndTheSaveGoesThrough)
+TEST_F (KitFiles, AKitFileSharedBetweenUsersIsReadByThoseWhoMayReadItAndNeverOpenedWiderThanItWas)
 {
     if (geteuid() != 0)
-        GTEST_SKIP() << "only root can put a kit file of a group this user is not in";
+        GTEST_SKIP() << "needs root, to act as ordinary users and give a kit file a group its user is not in";
 
-    runInAHomeOfNobody ("DISABLED_SavesAKitFileOfAGroupItIsNotInAsAnOrdinaryUser");
+    /** A process of a case: the ordinary user it runs as, its home folder, the test it runs. */
+    struct Actor
+    {
+        uid_t user;
+        const char* home;
+        const char* test;
+    };
+
+    struct Case
+    {
+        std::string what;
+        std::vector<Actor> actors;
+        std::function<void (const juce::File& base)> prepare;
+        int way;
+    };
+
+    // The keeper's kit file of three kits, readable by all, in the keeper's settings folder;
+    // the reader's kit file a link to it.
+    const auto shareTheKeepersFile = [] (const juce::File& base)
+    {
+        const auto kept = kitFileIn (base.getChildFile ("keeper")), link = kitFileIn (base.getChildFile ("reader"));
+        placeKitFile (kept, threeKitsFile (false), 0644);
+        ASSERT_TRUE (link.getParentDirectory().createDirectory());
+        ASSERT_EQ (::symlink (kept.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+        handOver (base.getChildFile ("keeper"), nobody);
+        handOver (base.getChildFile ("reader"), anotherUser);
+    };
+
+    std::vector<Case> cases {
+        { "a copy of a user who may read the kit file but not replace it, and the file's keeper adding kits",
+          { { anotherUser, "reader", "DISABLED_ListsTheKitsTheKeeperAddsToAFileItMayNotReplace" },
+            { nobody, "keeper", "DISABLED_KeepsTheKitFileAndAddsAKitWhenTheReaderListed" } },
+          shareTheKeepersFile, 0 },
+    };
+
+    for (int w = 0; w < (int) std::size (waysOfWriting); ++w)
+        cases.push_back ({ std::string ("a kit file 0640 in a group the user is not in, ") + waysOfWriting[w].what,
+                           { { nobody, "saver", "DISABLED_SavesAKitFileOfAGroupItIsNotIn" } }, {}, w });
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        char path[] = "/tmp/zazuro-test-sharing-XXXXXX";
+        ASSERT_NE (mkdtemp (path), nullptr);
+        const juce::File base (path);
+        const auto words = base.getChildFile ("words");
+        ASSERT_EQ (::chmod (path, 0755), 0);
+        ASSERT_TRUE (words.createDirectory());
+        ASSERT_EQ (::chmod (words.getFullPathName().toRawUTF8(), 01777), 0);
+
+        for (const auto& actor : c.actors)
+        {
+            ASSERT_TRUE (base.getChildFile (actor.home).createDirectory());
+            ASSERT_EQ (::chown (base.getChildFile (actor.home).getFullPathName().toRawUTF8(), actor.user, actor.user), 0);
+        }
+
+        if (c.prepare)
+            ASSERT_NO_FATAL_FAILURE (c.prepare (base));
+
+        setenv ("ZAZURO_TEST_WORD_FOLDER", words.getFullPathName().toRawUTF8(), 1);
+        setenv ("ZAZURO_TEST_WAY", std::to_string (c.way).c_str(), 1);
+        std::vector<std::unique_ptr<juce::ChildProcess>> processes;
+
+        for (const auto& actor : c.actors)
+        {
+            processes.push_back (std::make_unique<juce::ChildProcess>());
+            ASSERT_TRUE (startAnotherInstance (*processes.back(), actor.test, base.getChildFile (actor.home).getFullPathName(),
+                                               juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
+        }
+
+        for (size_t i = 0; i < processes.size(); ++i)
+        {
+            SCOPED_TRACE (c.actors[i].test);
+            EXPECT_EQ (judgeProcess (*processes[i]), juce::String());
+        }
+
+        base.deleteRecursively();
+    }
+
+    unsetenv ("ZAZURO_TEST_SHARED_HOME");
+    unsetenv ("ZAZURO_TEST_WORD_FOLDER");
+    unsetenv ("ZAZURO_TEST_WAY");
 }
 
 namespace
