@@ -261,9 +261,11 @@ std::variant<int, Attempt> openLockFile (const std::string& lockFile, const juce
         if (error == ELOOP)
             return refusalOf (place, seen, "it is a symbolic link, not a file", Cause::notAFile);
 
-        // Another user's that does not let this one in (its owner's next turn fits it).
-        if (error == EACCES && seen.st_uid != geteuid())
-            return refusalOf (place, seen, "it belongs to another user, " + userNamed (seen.st_uid) + ", and does not let your user open it",
+        // One that does not let this user in: another user's (whose next turn fits it), or one
+        // of this user's own made so by hand. This user may write the folder either way.
+        if (error == EACCES)
+            return refusalOf (place, seen, seen.st_uid == geteuid() ? juce::String ("it does not let your user open it")
+                                                                    : "it belongs to another user, " + userNamed (seen.st_uid) + ", and does not let your user open it",
                               Cause::othersFile);
 
         return refusal (lockFile, error);

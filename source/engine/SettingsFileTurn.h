@@ -50,7 +50,7 @@ public:
         notReplacer,    // this user may not replace the kit file in its folder (see `error`)
         onlyItsOwner,   // the folder has the sticky bit, and the kit file is `who`'s
         notAFile,       // something other than a lock file is at its name; `who` owns it
-        othersFile      // a lock file of `who`'s that this user may not use
+        othersFile      // a lock file this user may not use (`who`'s, when another user's)
     };
 
     struct Attempt
