@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <functional>
 #include <iostream>
+#include <optional>
 #include <thread>
 
 #include <dirent.h>
@@ -484,6 +485,23 @@ TEST (KitFileTurn, UsersWhoMayReplaceAKitFileTakeTurnsAtItAndKitFilesSideBySideN
 
             saveAtOnce ({ &owner });
             saveAtOnce ({ &other });
+        }
+
+        // In a folder with the sticky bit only its owner may replace a kit file, even one all
+        // may write: another user's copy neither takes its turn nor changes it, and says whose
+        // it is.
+        std::optional<Saver> stranger;
+
+        if ((row.folderMode & S_ISVTX) != 0)
+        {
+            constexpr uid_t userC = 61003;
+            ASSERT_EQ (::chmod (kitFile.getFullPathName().toRawUTF8(), 0666), 0);
+            stranger.emplace (playground.control, "User " + juce::String ((int) userC), playground.homeWithALinkTo (userC, kitFile), userC,
+                              std::vector<gid_t> { studio });
+            ASSERT_TRUE (waitFor ([&] { return stranger->isReady(); }));
+            stranger->save();
+            const auto told = stranger->outcome();
+            EXPECT_TRUE (told.contains ("only a file's owner") && told.contains ("user with number " + juce::String ((int) userA))) << told;
         }
 
         // Every kit a user saved is in the file its link leads to, and only there; each file
