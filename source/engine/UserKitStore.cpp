@@ -256,12 +256,38 @@ juce::Result turnFailure (const juce::File& settingsPath, const zazuro::Settings
     if (const auto target = zazuro::writeTargetOf (settingsPath); target.problem != zazuro::WriteTarget::Problem::none)
         return targetFailure (fileName, target);
 
-    const auto advice = [error = attempt.error]() -> juce::String
+    using Cause = zazuro::SettingsFileLock::Cause;
+    const auto lockFile = zazuro::pathForUser (attempt.lockFile);
+    const auto folder = lockFile.upToLastOccurrenceOf ("/", false, false);
+
+    // Who may replace the kit file is who may take its turn: the folder decides.
+    if (attempt.cause == Cause::notReplacer)
+        return writeFailure ("The kit file " + fileName + " could not be written: the folder it is in, " + folder
+                                 + ", does not let your user replace files in it (" + attempt.reason + ").",
+                             adviceFor (attempt.error));
+
+    if (attempt.cause == Cause::onlyItsOwner)
+        return writeFailure ("The kit file " + fileName + " could not be written: the folder it is in, " + folder
+                                 + ", lets only a file's owner replace it, and the kit file is " + attempt.who + "'s.",
+                             "Keep your kits in a file of your own (make your kit file's link lead to a file of yours, or remove the link), "
+                             "and try again.");
+
+    const auto advice = [&attempt]() -> juce::String
     {
-        switch (error)
+        // Another user's file at the lock's name: named, and moved away by whoever may.
+        if (attempt.cause == Cause::notAFile || attempt.cause == Cause::othersFile)
         {
-            case 0:
-                return "Move the lock file out of the way, and try again.";
+            const auto owner = attempt.who.isNotEmpty() ? attempt.who : juce::String ("its owner");
+
+            if (! attempt.movable)
+                return "Ask " + owner + " (or the owner of the folder it is in) to move it out of the way, and try again.";
+
+            return attempt.who.isEmpty() ? "Move it out of the way, and try again."
+                                         : "Move it out of the way, or ask " + owner + " to, and try again.";
+        }
+
+        switch (attempt.error)
+        {
             case EACCES:
             case EPERM:
                 return "Give your user write permission on the folder it is in, and try again.";
@@ -269,7 +295,7 @@ juce::Result turnFailure (const juce::File& settingsPath, const zazuro::Settings
             case ENOSPC:
             case EDQUOT:
             case ENOTDIR:
-                return adviceFor (error);
+                return adviceFor (attempt.error);
             case ENOLCK:
             case EOPNOTSUPP:
                 return "The disk it is on does not let programs take turns at a file: keep the kit file on another disk "
@@ -282,7 +308,7 @@ juce::Result turnFailure (const juce::File& settingsPath, const zazuro::Settings
     };
 
     return writeFailure ("The kit file " + fileName + " could not be kept from other copies of Zazuro72 while this one writes it: its lock file "
-                             + zazuro::pathForUser (attempt.lockFile) + " could not be used (" + attempt.reason + ").",
+                             + lockFile + " could not be used (" + attempt.reason + ").",
                          advice());
 }
 } // namespace

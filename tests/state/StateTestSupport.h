@@ -164,21 +164,32 @@ inline bool startThisProgramAgain (juce::ChildProcess& process, const juce::Stri
 }
 
 /** Makes this process the ordinary user of this number, in the group of the same number and
-    no other, whose permissions the system then checks. Returns why not when it cannot. */
-inline std::string becomeOrdinaryUser (uid_t user)
+    the other groups given, whose permissions the system then checks. Returns why not when it
+    cannot. */
+inline std::string becomeOrdinaryUser (uid_t user, const std::vector<gid_t>& otherGroups = {})
 {
-    if (::setgroups (0, nullptr) != 0 || ::setgid ((gid_t) user) != 0 || ::setuid (user) != 0)
+    if (::setgroups (otherGroups.size(), otherGroups.data()) != 0 || ::setgid ((gid_t) user) != 0 || ::setuid (user) != 0)
         return "cannot become the ordinary user " + std::to_string (user) + ": " + std::strerror (errno);
 
     return {};
 }
 
-/** How many entries of these types the folder holds, besides the lock file through which
-    instances take turns at the kit file. */
+/** The lock file through which instances take turns at a kit file that a write replaces. */
+inline juce::File lockOf (const juce::File& replaced)
+{
+    return replaced.getSiblingFile (zazuro::SettingsFileLock::lockFileName (replaced.getFileName().toStdString()));
+}
+
+/** How many entries of these types the folder holds, besides the lock files through which
+    instances take turns at the kit files there. */
 inline int entriesBesideTheLock (const juce::File& folder, int whatToLookFor)
 {
-    const auto lock = folder.getChildFile (zazuro::SettingsFileLock::lockFileName (settingsFile()));
-    return folder.getNumberOfChildFiles (whatToLookFor) - (lock.existsAsFile() ? 1 : 0);
+    int count = 0;
+
+    for (const auto& entry : folder.findChildFiles (whatToLookFor, false))
+        count += entry.getFileName().startsWith (".") && entry.getFileName().endsWith (".turn") ? 0 : 1;
+
+    return count;
 }
 
 /** Removes the settings file and its folder, as on a machine where the product never ran. */
