@@ -4,6 +4,36 @@
 
 #include "editor/WindowSystemFocus.h"
 
+#if JUCE_LINUX || JUCE_BSD
+namespace
+{
+/** The child of the root that holds this window (the window itself if it is one; for a managed
+    window, the window manager's frame), or None when the server no longer knows it. */
+::Window topLevelOf (::Display* display, ::Window window)
+{
+    auto* x = juce::X11Symbols::getInstance();
+
+    for (;;)
+    {
+        ::Window root = None, parent = None;
+        ::Window* children = nullptr;
+        unsigned int numChildren = 0;
+
+        if (x->xQueryTree (display, window, &root, &parent, &children, &numChildren) == 0)
+            return None;
+
+        if (children != nullptr)
+            x->xFree (children);
+
+        if (parent == root || parent == None)
+            return window;
+
+        window = parent;
+    }
+}
+} // namespace
+#endif
+
 bool windowSystemFocusIsAround (juce::ComponentPeer& peer)
 {
    #if JUCE_LINUX || JUCE_BSD
@@ -12,19 +42,19 @@ bool windowSystemFocusIsAround (juce::ComponentPeer& peer)
     if (windowSystem == nullptr || ! windowSystem->isX11Available())
         return false;
 
+    auto* display = windowSystem->getDisplay();
+    juce::XWindowSystemUtilities::ScopedXLock lock;
+
     ::Window focused = None;
     int revertTo = 0;
-    {
-        juce::XWindowSystemUtilities::ScopedXLock lock;
-        juce::X11Symbols::getInstance()->xGetInputFocus (windowSystem->getDisplay(), &focused, &revertTo);
-    }
+    juce::X11Symbols::getInstance()->xGetInputFocus (display, &focused, &revertTo);
 
-    // None and PointerRoot are no window; the root itself is never one of the peer's parents
-    // (the check walks up to the top-level window and stops there).
-    const auto own = (::Window) peer.getNativeHandle();
+    // None and PointerRoot are no window, and the root is no one's own.
+    if (focused == None || focused == PointerRoot)
+        return false;
 
-    return focused != None && focused != PointerRoot && focused != own
-        && windowSystem->isParentWindowOf (focused, own);
+    const auto own = topLevelOf (display, (::Window) peer.getNativeHandle());
+    return own != None && topLevelOf (display, focused) == own;
    #else
     juce::ignoreUnused (peer);
     return false;
