@@ -17,8 +17,8 @@
     would miss the field. After such a click, while the field shows and the pointer is still on
     what was clicked, a change that leaves the field without the focus is undone. The
     window-system focus is taken back only after a click into the field itself, once, and only
-    from the click's own loss: within a moment of the click, and from a window the editor's
-    window lies in (the host's window that holds the view, or the frame of the app's window).
+    from the click's own loss: within a moment of the click, and from the top-level window the
+    editor lies in (the host's window that holds the view, or the frame of the app's window).
     Another program's window, a new dialog or another plug-in's window keeps the focus the user
     or the window manager gave it, wherever the pointer rests. A key typed into the field,
     another click in the editor, or the pointer moved away ends the watch: the focus is where
