@@ -1,6 +1,7 @@
 // The editor in a real window: presses made by the X server reach the pads through the
 // window's peer. Runs only on the virtual display that run_under_xvfb.sh provides.
 #include "editor/EditorTestSupport.h"
+#include "editor/WindowSystemFocus.h"
 #include "state/StateTestSupport.h"
 
 #include <algorithm>
@@ -423,4 +424,45 @@ TEST (EditorWindow, KeysTypedInAWindowTheUserWentToAfterAClickIntoTheNameFieldRe
 
     editor.removeFromDesktop();
     forgetSettings();
+}
+
+// A host keeps the focus that a click in a plug-in's view gives its window in that window, or
+// (GTK) in a small window of its own beside the view: either is the host's window around the
+// view. Any other top-level window is not.
+TEST (EditorWindow, TheWindowSystemFocusIsAroundAViewOnlyWithinTheTopLevelWindowHoldingIt)
+{
+    if (! onVirtualDisplay())
+        GTEST_SKIP() << "needs the virtual display of tests/editor/run_under_xvfb.sh";
+
+    // A host's window holding a view and, beside the view, a window of the host's own.
+    juce::Component host, view, besideTheView;
+    host.setBounds (40, 40, 300, 200);
+    host.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+    host.setVisible (true);
+    auto* hostPeer = host.getPeer();
+    ASSERT_NE (hostPeer, nullptr);
+
+    for (auto* child : { &view, &besideTheView })
+    {
+        child->setBounds (child == &view ? juce::Rectangle<int> (10, 10, 200, 100) : juce::Rectangle<int> (0, 0, 1, 1));
+        child->addToDesktop (0, hostPeer->getNativeHandle());
+        child->setVisible (true);
+    }
+
+    OtherWindow other;
+    auto* viewPeer = view.getPeer();
+    ASSERT_TRUE (viewPeer != nullptr && besideTheView.getPeer() != nullptr && other.field.getPeer() != nullptr);
+
+    const struct { const char* focused; juce::ComponentPeer* peer; bool around; } cases[] {
+        { "the host's window", hostPeer, true },
+        { "the host's window beside the view", besideTheView.getPeer(), true },
+        { "another top-level window", other.field.getPeer(), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.focused);
+        ASSERT_TRUE (xdotool ({ "windowfocus", "--sync", windowIdOf (*c.peer) }));
+        EXPECT_EQ (windowSystemFocusIsAround (*viewPeer), c.around);
+    }
 }
