@@ -1,6 +1,7 @@
 // The push buttons: each track's sample and note buttons (the engine's, shown in the track
 // panel) and the kit column's seven buttons with the engine's kit-name field.
 #include "editor/PluginEditor.h"
+#include "editor/WindowSystemFocus.h"
 #include "engine/SettingsFile.h"
 
 namespace
@@ -127,7 +128,7 @@ void KitNameFocus::watch (juce::Component& clicked, bool windowFocusToo)
     watchedClick.reset();
 
     if (field.isShowing())
-        watchedClick = Click { clicked.getScreenBounds(), windowFocusToo };
+        watchedClick = Click { clicked.getScreenBounds(), windowFocusToo, juce::Time::getMillisecondCounter() };
 }
 
 void KitNameFocus::mouseDown (const juce::MouseEvent& e)
@@ -151,13 +152,13 @@ void KitNameFocus::focusMovedTo (juce::Component* focused)
     if (! watchedClick.has_value() || focused == &field)
         return;
 
-    // After a click on a button the window keeps what the window system gives it: while the
-    // window is without the focus, the watch waits for it to come back, and for the component
-    // the framework then hands the focus back to.
+    // The window keeps what the window system gives it, except what a click into the field
+    // lost to the windows around it: while the window is without the focus, the watch waits
+    // for it to come back, and for the component the framework then hands the focus back to.
     auto* peer = field.getPeer();
     const bool windowHasFocus = peer != nullptr && peer->isFocused();
 
-    if (! watchedClick->windowFocusToo && ! windowHasFocus)
+    if (! windowHasFocus && (peer == nullptr || ! clickLostWindowFocus (*watchedClick, *peer)))
         return;
 
     // With the pointer elsewhere the change is the user's own (a click on another window), and
@@ -173,4 +174,11 @@ void KitNameFocus::focusMovedTo (juce::Component* focused)
     // window-system focus is taken back once at most.
     watchedClick->windowFocusToo = false;
     field.grabKeyboardFocus();   // takes back the window's focus too, if it lost it
+}
+
+bool KitNameFocus::clickLostWindowFocus (const Click& click, juce::ComponentPeer& peer) const
+{
+    return click.windowFocusToo
+        && juce::Time::getMillisecondCounter() - click.timeMs <= clickMomentMs
+        && windowSystemFocusIsAround (peer);
 }

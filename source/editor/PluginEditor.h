@@ -16,9 +16,13 @@
     framework handled the press, the host's window keeps it. Either way the keys typed next
     would miss the field. After such a click, while the field shows and the pointer is still on
     what was clicked, a change that leaves the field without the focus is undone. The
-    window-system focus is taken back only after a click into the field itself, and once. A key
-    typed into the field, another click in the editor, or the pointer moved away ends the
-    watch: the focus is where the user wants it. */
+    window-system focus is taken back only after a click into the field itself, once, and only
+    from the click's own loss: within a moment of the click, and from the top-level window the
+    editor lies in (the host's window that holds the view, or the frame of the app's window).
+    Another program's window, a new dialog or another plug-in's window keeps the focus the user
+    or the window manager gave it, wherever the pointer rests. A key typed into the field,
+    another click in the editor, or the pointer moved away ends the watch: the focus is where
+    the user wants it. */
 class KitNameFocus : private juce::MouseListener,
                      private juce::KeyListener,
                      private juce::FocusChangeListener
@@ -44,11 +48,21 @@ private:
     juce::Component& editor;
     juce::TextEditor& field;
 
+    /** How long after a click into the field the window-system focus it lost may be taken
+        back: the window manager and the host move it in the moment around the click, a user
+        going to another window takes longer. */
+    static constexpr juce::uint32 clickMomentMs = 500;
+
     struct Click
     {
         juce::Rectangle<int> screenArea;   // of what was clicked
         bool windowFocusToo;
+        juce::uint32 timeMs;               // Time::getMillisecondCounter() at the click
     };
+
+    /** Whether the window-system focus, now elsewhere, is the one this click lost. */
+    bool clickLostWindowFocus (const Click&, juce::ComponentPeer&) const;
+
     std::optional<Click> watchedClick;
 
     JUCE_DECLARE_NON_COPYABLE (KitNameFocus)

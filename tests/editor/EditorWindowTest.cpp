@@ -1,10 +1,12 @@
 // The editor in a real window: presses made by the X server reach the pads through the
 // window's peer. Runs only on the virtual display that run_under_xvfb.sh provides.
 #include "editor/EditorTestSupport.h"
+#include "editor/WindowSystemFocus.h"
 #include "state/StateTestSupport.h"
 
 #include <algorithm>
 #include <functional>
+#include <optional>
 
 using namespace zazuro::test;
 
@@ -61,6 +63,12 @@ bool xdotool (const juce::StringArray& arguments, int timeoutMs = 60000)
     return process.getExitCode() == 0;
 }
 
+/** The X window of a peer, as xdotool takes it. */
+juce::String windowIdOf (juce::ComponentPeer& peer)
+{
+    return juce::String ((juce::uint64) (juce::pointer_sized_uint) peer.getNativeHandle());
+}
+
 /** Waits for a condition, waking the window's event loop in between; false when it does not
     hold within a minute. The framework reads X events when the connection has data for it; an
     event that Xlib has already taken in while it waited for the answer to some other request
@@ -69,7 +77,7 @@ bool xdotool (const juce::StringArray& arguments, int timeoutMs = 60000)
     a second, sends that next event and changes nothing else. */
 bool waitWhileWaking (juce::ComponentPeer& peer, const std::function<bool()>& condition, int timeoutMs = 60000)
 {
-    const auto window = juce::String ((juce::uint64) (juce::pointer_sized_uint) peer.getNativeHandle());
+    const auto window = windowIdOf (peer);
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 
     while (! pumpMessagesUntil (condition, 200))
@@ -115,6 +123,15 @@ juce::ComponentPeer* showInWindow (Editor& editor)
     return editor.isShowing() ? peer : nullptr;
 }
 
+/** A press and release of the mouse in the middle of one of the editor's controls, as a person
+    clicks it: the press gives the control the keyboard focus. The pointer stays there. */
+bool clickOn (Editor& editor, juce::ComponentPeer& peer, juce::Component& control)
+{
+    const auto centre = (editor.getLocalArea (&control, control.getLocalBounds()).getCentre().toDouble()
+                         * peer.getPlatformScaleFactor()).roundToInt();
+    return xdotool ({ "mousemove", "--window", windowIdOf (peer), juce::String (centre.x), juce::String (centre.y), "click", "1" });
+}
+
 bool anyPadDown (MultiOutSynth& engine)
 {
     return std::any_of (engine.drumPads.begin(), engine.drumPads.end(), [] (auto& pad) { return pad.isDown(); });
@@ -131,7 +148,7 @@ TEST (EditorWindow, APressOnAPadReachesThatPadAtMouseDown)
     auto* peer = showInWindow (editor);
     ASSERT_NE (peer, nullptr);
 
-    const auto window = juce::String ((juce::uint64) (juce::pointer_sized_uint) peer->getNativeHandle());
+    const auto window = windowIdOf (*peer);
     const auto scale = peer->getPlatformScaleFactor();
 
     struct Case
@@ -226,16 +243,7 @@ TEST (EditorWindow, AKeyPressedAfterAKitButtonHidesActsOnNoControlTheUserDidNotP
     MenuAnswers menus (engine);
     Alerts alerts (engine);
     KeysReachingTheEditor editorKeys (editor);
-    const auto window = juce::String ((juce::uint64) (juce::pointer_sized_uint) peer->getNativeHandle());
-    const auto scale = peer->getPlatformScaleFactor();
-
-    // A press and release of the mouse in the middle of a control, as a person clicks it: the
-    // press gives the control the keyboard focus.
-    const auto clickOn = [&] (juce::Component& control)
-    {
-        const auto centre = (editor.getLocalArea (&control, control.getLocalBounds()).getCentre().toDouble() * scale).roundToInt();
-        return xdotool ({ "mousemove", "--window", window, juce::String (centre.x), juce::String (centre.y), "click", "1" });
-    };
+    const auto clickOn = [&] (juce::Component& control) { return ::clickOn (editor, *peer, control); };
     const auto waitFor = [peer] (const std::function<bool()>& condition) { return waitWhileWaking (*peer, condition); };
 
     struct Case
@@ -301,4 +309,160 @@ TEST (EditorWindow, AKeyPressedAfterAKitButtonHidesActsOnNoControlTheUserDidNotP
     EXPECT_TRUE (alerts.shown.empty()) << alerts.shown.front();
     editor.removeFromDesktop();
     forgetSettings();
+}
+
+namespace
+{
+/** A window of the test's own holding a text field, below the editor's window and away from
+    the pointer: a window the user goes to. */
+struct OtherWindow
+{
+    OtherWindow()
+    {
+        field.setBounds (40, 760, 400, 40);
+        field.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);   // which Alt+Tab skips otherwise
+        field.setVisible (true);
+
+        if (auto* peer = field.getPeer())
+            peer->setTitle ("Zazuro72 window test: another window");
+    }
+
+    ~OtherWindow() { field.removeFromDesktop(); }
+
+    /** Asks the window manager to give it the focus, as Alt+Tab or a click on it does, and
+        waits until it has. */
+    bool activate()
+    {
+        auto* peer = field.getPeer();
+        return peer != nullptr && xdotool ({ "windowactivate", "--sync", windowIdOf (*peer) });
+    }
+
+    juce::TextEditor field;
+};
+
+/** Each component the keyboard focus moved to in this process, as the framework reports it
+    (none for a window of another process). */
+struct FocusMoves : juce::FocusChangeListener
+{
+    FocusMoves() { juce::Desktop::getInstance().addFocusChangeListener (this); }
+    ~FocusMoves() override { juce::Desktop::getInstance().removeFocusChangeListener (this); }
+
+    void globalFocusChanged (juce::Component* focused) override { to.push_back (focused); }
+
+    /** Whether the focus left this component and came back to it. */
+    bool cameBackTo (const juce::Component& component) const
+    {
+        const auto left = std::find_if (to.begin(), to.end(), [&] (auto* c) { return c != &component; });
+        return std::find (left, to.end(), &component) != to.end();
+    }
+
+    std::vector<juce::Component*> to;
+};
+} // namespace
+
+// The field may take back the window-system focus that its click lost to the window around the
+// editor's, and nothing else: a window the user goes to with the pointer still on the field
+// keeps the focus and the keys typed for it.
+TEST (EditorWindow, KeysTypedInAWindowTheUserWentToAfterAClickIntoTheNameFieldReachThatWindow)
+{
+    if (! onVirtualDisplay())
+        GTEST_SKIP() << "needs the virtual display of tests/editor/run_under_xvfb.sh";
+
+    forgetSettings();
+    MultiOutSynth engine;
+    Editor editor (engine);
+    OtherWindow openBefore;   // used before the editor's window, so Alt+Tab goes back to it
+    ASSERT_TRUE (openBefore.activate());
+    auto* peer = showInWindow (editor);
+    ASSERT_NE (peer, nullptr);
+
+    auto& field = engine.kitNameEditor;
+    const auto waitFor = [peer] (const std::function<bool()>& condition) { return waitWhileWaking (*peer, condition); };
+    std::optional<OtherWindow> openedAfter;
+
+    struct Case
+    {
+        const char* name;
+        std::function<juce::TextEditor&()> goToOtherWindow;
+    };
+
+    const Case cases[] {
+        { "Alt+Tab to a window open before", [&]() -> juce::TextEditor&
+          {
+              EXPECT_TRUE (xdotool ({ "key", "alt+Tab" }));
+              return openBefore.field;
+          } },
+        { "a new window opened and activated", [&]() -> juce::TextEditor&
+          {
+              openedAfter.emplace();
+              EXPECT_TRUE (openedAfter->activate());
+              return openedAfter->field;
+          } },
+    };
+
+    for (int i = 0; i < (int) std::size (cases); ++i)
+    {
+        SCOPED_TRACE (cases[i].name);
+        ASSERT_TRUE (clickOn (editor, *peer, editor.saveKitButton));
+        ASSERT_TRUE (waitFor ([&] { return field.hasKeyboardFocus (false); }));
+        ASSERT_TRUE (clickOn (editor, *peer, field));
+        ASSERT_TRUE (waitFor ([&] { return field.hasKeyboardFocus (false) && peer->isFocused(); }));
+
+        FocusMoves moves;
+        auto& otherField = cases[i].goToOtherWindow();
+        EXPECT_TRUE (waitFor ([&] { return otherField.hasKeyboardFocus (false) || moves.cameBackTo (field); }));
+        EXPECT_FALSE (moves.cameBackTo (field)) << "the editor took the focus back";
+        ASSERT_TRUE (xdotool ({ "type", "typed" }));
+        EXPECT_TRUE (waitFor ([&] { return otherField.getText() == "typed" || field.getText().isNotEmpty(); }));
+        EXPECT_EQ (otherField.getText(), "typed");
+
+        // Any key that reached the field came before the click on "Save".
+        ASSERT_TRUE (clickOn (editor, *peer, editor.saveButton));
+        ASSERT_TRUE (waitFor ([&] { return ! editor.saveButton.isVisible(); }));
+        EXPECT_EQ (settingsOnDisk()[zazuro::storeKeys::kitName (i)], "");
+    }
+
+    editor.removeFromDesktop();
+    forgetSettings();
+}
+
+// A host keeps the focus that a click in a plug-in's view gives its window in that window, or
+// (GTK) in a small window of its own beside the view: either is the host's window around the
+// view. Any other top-level window is not.
+TEST (EditorWindow, TheWindowSystemFocusIsAroundAViewOnlyWithinTheTopLevelWindowHoldingIt)
+{
+    if (! onVirtualDisplay())
+        GTEST_SKIP() << "needs the virtual display of tests/editor/run_under_xvfb.sh";
+
+    // A host's window holding a view and, beside the view, a window of the host's own.
+    juce::Component host, view, besideTheView;
+    host.setBounds (40, 40, 300, 200);
+    host.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);
+    host.setVisible (true);
+    auto* hostPeer = host.getPeer();
+    ASSERT_NE (hostPeer, nullptr);
+
+    for (auto* child : { &view, &besideTheView })
+    {
+        child->setBounds (child == &view ? juce::Rectangle<int> (10, 10, 200, 100) : juce::Rectangle<int> (0, 0, 1, 1));
+        child->addToDesktop (0, hostPeer->getNativeHandle());
+        child->setVisible (true);
+    }
+
+    OtherWindow other;
+    auto* viewPeer = view.getPeer();
+    ASSERT_TRUE (viewPeer != nullptr && besideTheView.getPeer() != nullptr && other.field.getPeer() != nullptr);
+
+    const struct { const char* focused; juce::ComponentPeer* peer; bool around; } cases[] {
+        { "the host's window", hostPeer, true },
+        { "the host's window beside the view", besideTheView.getPeer(), true },
+        { "another top-level window", other.field.getPeer(), false },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.focused);
+        ASSERT_TRUE (xdotool ({ "windowfocus", "--sync", windowIdOf (*c.peer) }));
+        EXPECT_EQ (windowSystemFocusIsAround (*viewPeer), c.around);
+    }
 }

@@ -395,6 +395,24 @@ TEST_F (KitColumn, SaveStoresTheCurrentKitInTheNextSlotUnlessTenAreStored)
 }
 
 //==============================================================================
+// The kit file keeps names of up to 100 characters: a longer paste is cut there as it goes in,
+// so Save never meets a name it has to refuse.
+TEST_F (KitColumn, ANamePastedLongerThanAHundredCharactersIsCutToItsFirstHundredAndSaved)
+{
+    MultiOutSynth engine;
+    Editor editor (engine);
+    Alerts alerts (engine);
+    const auto pasted = juce::String::repeatedString ("0123456789abcde", 10);   // 150 characters
+
+    click (editor, "Save Kit");
+    engine.kitNameEditor.insertTextAtCaret (pasted);   // what a paste does with the clipboard's text
+    EXPECT_EQ (engine.kitNameEditor.getText(), pasted.substring (0, 100));
+
+    click (editor, "Save");
+    EXPECT_TRUE (alerts.shown.empty()) << alerts.shown.front();
+    EXPECT_EQ (storedNames(), (std::vector<juce::String> { pasted.substring (0, 100) }));
+}
+
 TEST_F (KitColumn, UserKitMakesTheChosenKitCurrentWithItsNotesOnTheNoteButtons)
 {
     auto settings = storedKits (3);

@@ -304,6 +304,7 @@ public:
         functions of windowSessionFunctions and these:
           host_window w   whether window w is one of the host's, not the plug-in's
           holder          the host's window nearest the view
+          in_plugin       whether the window-system focus is in one of the plug-in's own windows
           focused         whether the keyboard focus is where the host puts it: in that window,
                           or in the view itself
           click x y       a click at that point of the editor */
@@ -320,12 +321,10 @@ public:
               "holds_view() { local w; for w in $(windows); do host_window \"$w\" || return 0; done; return 1; }\n"
               // The host's window nearest the view: the one with the fewest windows in it.
               "holder() { local w; for w in $(windows); do host_window \"$w\" && echo \"$(xwininfo -tree -id \"$w\" | wc -l) $w\"; done | sort -n | sed -n '1s/.* //p'; }\n"
+              "in_plugin() { local f; f=$(xdotool getwindowfocus -f 2>/dev/null) && windows | grep -qx \"$f\" && ! host_window \"$f\"; }\n"
               // The host passes the focus down to that window, or into the view itself
               // (VST3): either is where it stays.
-              "focused() {\n"
-              "    local f; f=$(xdotool getwindowfocus -f 2>/dev/null) || return 1\n"
-              "    [ \"$f\" = \"$(holder)\" ] || { windows | grep -qx \"$f\" && ! host_window \"$f\"; }\n"
-              "}\n"
+              "focused() { in_plugin || [ \"$(xdotool getwindowfocus -f 2>/dev/null)\" = \"$(holder)\" ]; }\n"
               "click() { xdotool mousemove --window \"$window\" \"$1\" \"$2\" click 1; }\n"
             + commands);
     }
@@ -456,11 +455,16 @@ juce::String storedSetting (const juce::String& key)
 }
 
 /** Names and saves kits one after the other in the hosted plug-in's editor, in a host window
-    that the window manager handles, as a user does: "Save Kit", a click into the name field, the
-    name typed, "Save". Each name must be stored as typed, not only the first after the window
-    opened. (Keys typed straight after "Save Kit", with no click into the field, reach it only
-    where the host's window leaves the window-system focus in the view: the plug-in takes that
-    focus back only for a click into the field.) */
+    that the window manager handles, as a user does: "Save Kit", a click into the name field or
+    none ("Save Kit" gives the field the focus), the name typed, "Save". Each name must be stored
+    as typed, not only the first after the window opened.
+
+    After a click into the field the keys are typed once the window-system focus is back in the
+    view: in the host's window nearest it, or in the plug-in's own window. Straight after "Save
+    Kit" they are typed once the plug-in's own window has it: the host's window may keep it
+    there, and the plug-in takes that back only for a click into the field. The field's own
+    keyboard focus is the plug-in's business, out of this process's sight: with the window-system
+    focus in the plug-in's window, the keys reach whatever the plug-in gave it to. */
 void expectEachKitNameTypedIsStored (juce::AudioPluginInstance& plugin)
 {
     // No kit stored yet: the first one saved goes into the first slot.
@@ -469,20 +473,23 @@ void expectEachKitNameTypedIsStored (juce::AudioPluginInstance& plugin)
     HostedEditorWindow window (plugin, HostedEditorWindow::Manager::windowManager);
     ASSERT_TRUE (window.isShown());
 
-    const char* const kits[] { "Kit 2", "Kit 3", "Kit 4" };
+    const struct { const char* name; bool clickIntoTheField; } kits[] {
+        { "Kit 2", true }, { "Kit 3", true }, { "Kit 4", true }, { "Kit 5", false }, { "Kit 6", false },
+    };
 
     for (int i = 0; i < (int) std::size (kits); ++i)
     {
-        const juce::String name (kits[i]);
-        SCOPED_TRACE (name);
+        const juce::String name (kits[i].name);
+        SCOPED_TRACE (name + (kits[i].clickIntoTheField ? ", after a click into the field" : ", straight after Save Kit"));
 
-        // "Save Kit" and "Save" share their place. The keys are typed once the window-system
-        // focus is back in the plug-in's view: until then they go to the host's window.
+        // "Save Kit" and "Save" share their place.
         ASSERT_TRUE (window.run ("click 770 240\n"
-                                 "click 628 205\n"
-                                 "until_ focused || fail 'the focus did not come back into the view'\n"
-                                 "xdotool type '" + name + "'\n"
-                                 "click 770 240\n"));
+                                 + juce::String (kits[i].clickIntoTheField
+                                                     ? "click 628 205\n"
+                                                       "until_ focused || fail 'the focus did not come back into the view'\n"
+                                                     : "until_ in_plugin || fail \"the plug-in's window did not get the focus: $(xdotool getwindowfocus -f)\"\n")
+                                 + "xdotool type '" + name + "'\n"
+                                   "click 770 240\n"));
 
         ASSERT_TRUE (playUntil ([] {}, [&] { return storedSetting ("popnum") == juce::String (i + 1); }))
             << "the kit was not stored";
