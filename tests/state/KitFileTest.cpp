@@ -1708,26 +1708,10 @@ void checkAKitFileThisUserMayNotWriteIsRefused()
 
 namespace
 {
-constexpr uid_t nobody = 65534;
-
 /** Makes this process the ordinary user "nobody", whose permissions the system checks. */
 bool becomeNobody()
 {
     return becomeOrdinaryUser (nobody).empty();
-}
-
-/** Waits for the end of a process started by startAnotherInstance, with its output wanted, and
-    passes when the one test it ran passed. Returns why it skipped its test, if it did. */
-juce::String judgeProcess (juce::ChildProcess& process)
-{
-    const auto output = process.readAllProcessOutput();
-
-    if (output.contains ("[  SKIPPED ]"))
-        return output.fromFirstOccurrenceOf ("Skipped", false, false).upToFirstOccurrenceOf ("\n[", false, false).trim();
-
-    EXPECT_EQ (process.getExitCode(), 0u) << output;
-    EXPECT_TRUE (output.contains ("[  PASSED  ] 1 test")) << output;
-    return {};
 }
 
 /** Hands the folder and all in it to the user, in that user's own group. */
@@ -1789,8 +1773,6 @@ TEST_F (KitFiles, AKitFileThisUserMayNotWriteIsNotWrittenAndTheUserIsToldWhy)
 
 namespace
 {
-constexpr uid_t anotherUser = 65533;   // the system needs no name for an ordinary user
-
 /** The folder where the processes of a case leave word, which the environment names. */
 juce::File wordFolder()
 {
@@ -1806,11 +1788,7 @@ void say (const juce::String& word)
 void waitForWord (const juce::String& word)
 {
     const auto file = wordFolder().getChildFile (word);
-
-    for (int waited = 0; ! file.exists() && waited < 60000; waited += 5)
-        juce::Thread::sleep (5);
-
-    ASSERT_TRUE (file.exists()) << "no word \"" << word << "\" came";
+    ASSERT_TRUE (waitFor ([&] { return file.exists(); })) << "no word \"" << word << "\" came";
 }
 
 /** The kit file in this home folder. */

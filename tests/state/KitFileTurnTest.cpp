@@ -25,9 +25,6 @@ using namespace zazuro::test;
 
 namespace
 {
-constexpr uid_t nobody = 65534;
-constexpr uid_t anotherUser = 65533;   // the system needs no name for an ordinary user
-
 /** The names in the shared temporary folders that a lock of the kit file at this path could
     be given: the one per path of the framework's inter-process lock ("Zazuro72T-<hash>.lock"),
     and the name of the lock file beside the kit file. */
@@ -59,15 +56,6 @@ std::vector<juce::String> kitNamesIn (const juce::File& file)
         names.push_back (values["kitname" + juce::String (k)]);
 
     return names;
-}
-
-/** Waits, up to a minute, until the condition holds. */
-bool waitFor (const std::function<bool()>& condition)
-{
-    for (int waited = 0; ! condition() && waited < 60000; ++waited)
-        juce::Thread::sleep (1);
-
-    return condition();
 }
 
 /** While it lives, HOME names another folder, so that the paths the engine uses there can be
@@ -107,11 +95,7 @@ public:
         control.getChildFile ("end").create();
 
         if (started)
-        {
-            const auto output = process.readAllProcessOutput();
-            EXPECT_EQ (process.getExitCode(), 0u) << name << ":\n" << output;
-            EXPECT_TRUE (output.contains ("[  PASSED  ] 1 test")) << name << ":\n" << output;
-        }
+            EXPECT_EQ (judgeProcess (process, name), juce::String()) << name << " skipped its Saves";
     }
 
     bool isReady() const { return control.getChildFile ("ready-" + name).exists(); }

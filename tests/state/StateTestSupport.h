@@ -163,6 +163,34 @@ inline bool startThisProgramAgain (juce::ChildProcess& process, const juce::Stri
     return process.start (juce::StringArray { self, "--gtest_also_run_disabled_tests", "--gtest_filter=" + test }, streamFlags);
 }
 
+/** Ordinary users the tests act as: the system needs no name for them. */
+constexpr uid_t nobody = 65534;
+constexpr uid_t anotherUser = 65533;
+
+/** Waits, up to a minute, until the condition holds. */
+inline bool waitFor (const std::function<bool()>& condition)
+{
+    for (int waited = 0; ! condition() && waited < 60000; ++waited)
+        juce::Thread::sleep (1);
+
+    return condition();
+}
+
+/** Waits for the end of a process started by startThisProgramAgain, with its output wanted,
+    and passes when the one test it ran passed. Returns why it skipped its test, if it did. */
+inline juce::String judgeProcess (juce::ChildProcess& process, const juce::String& who = {})
+{
+    const auto output = process.readAllProcessOutput();
+    const auto context = who.isEmpty() ? output : who + ":\n" + output;
+
+    if (output.contains ("[  SKIPPED ]"))
+        return output.fromFirstOccurrenceOf ("Skipped", false, false).upToFirstOccurrenceOf ("\n[", false, false).trim();
+
+    EXPECT_EQ (process.getExitCode(), 0u) << context;
+    EXPECT_TRUE (output.contains ("[  PASSED  ] 1 test")) << context;
+    return {};
+}
+
 /** Makes this process the ordinary user of this number, in the group of the same number and
     the other groups given, whose permissions the system then checks. Returns why not when it
     cannot. */
