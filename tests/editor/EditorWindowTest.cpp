@@ -96,9 +96,20 @@ bool onVirtualDisplay()
     return juce::SystemStats::getEnvironmentVariable ("ZAZURO_EDITOR_WINDOW_TEST", {}).isNotEmpty();
 }
 
+/** Gives a top-level window a title no other window has, by which it is found, and waits until
+    the window manager shows it (it is viewable only once the manager has placed it in a frame
+    and mapped that, focusing it if it focuses new windows); then asks the manager to give it
+    the focus, as Alt+Tab or a click on it does, and waits until it has. A request made before
+    the window shows is ignored, and a manager that showed it later could still move the
+    focus. */
+bool activateOnceShown (juce::ComponentPeer& peer, const juce::String& title)
+{
+    peer.setTitle (title);
+    return xdotool ({ "search", "--sync", "--onlyvisible", "--name", "^" + title + "$", "windowactivate", "--sync", "%1" });
+}
+
 /** Puts the editor in a window of its own and waits until the window manager has shown it and
-    given it the keyboard focus: the window becomes viewable only once the manager has placed it
-    in a frame and mapped that. The manager does not focus a window of this kind by itself, so
+    given it the keyboard focus. The manager does not focus a window of this kind by itself, so
     it is asked to once it shows; a manager that focused it only at the first click would take
     the focus from whatever the click had given it to. */
 juce::ComponentPeer* showInWindow (Editor& editor)
@@ -112,12 +123,7 @@ juce::ComponentPeer* showInWindow (Editor& editor)
     if (peer == nullptr)
         return nullptr;
 
-    // A title of its own lets xdotool find this window and wait until it is viewable.
-    const juce::String title ("Zazuro72 window test");
-    peer->setTitle (title);
-
-    if (! xdotool ({ "search", "--sync", "--onlyvisible", "--name", "^" + title + "$", "windowactivate", "%1" })
-        || ! waitWhileWaking (*peer, [peer] { return peer->isFocused(); }))
+    if (! activateOnceShown (*peer, "Zazuro72 window test") || ! waitWhileWaking (*peer, [peer] { return peer->isFocused(); }))
         return nullptr;
 
     return editor.isShowing() ? peer : nullptr;
@@ -322,9 +328,6 @@ struct OtherWindow
         field.setBounds (40, 760, 400, 40);
         field.addToDesktop (juce::ComponentPeer::windowAppearsOnTaskbar);   // which Alt+Tab skips otherwise
         field.setVisible (true);
-
-        if (auto* peer = field.getPeer())
-            peer->setTitle ("Zazuro72 window test: another window");
     }
 
     ~OtherWindow() { field.removeFromDesktop(); }
@@ -333,8 +336,9 @@ struct OtherWindow
         waits until it has. */
     bool activate()
     {
+        static int made = 0;
         auto* peer = field.getPeer();
-        return peer != nullptr && xdotool ({ "windowactivate", "--sync", windowIdOf (*peer) });
+        return peer != nullptr && activateOnceShown (*peer, "Zazuro72 window test: another window " + juce::String (++made));
     }
 
     juce::TextEditor field;
@@ -449,9 +453,13 @@ TEST (EditorWindow, TheWindowSystemFocusIsAroundAViewOnlyWithinTheTopLevelWindow
         child->setVisible (true);
     }
 
+    // Both top-level windows shown and settled, so that the window manager moves the focus no
+    // more by itself.
     OtherWindow other;
+    ASSERT_TRUE (activateOnceShown (*hostPeer, "Zazuro72 window test: a host's window"));
+    ASSERT_TRUE (other.activate());
     auto* viewPeer = view.getPeer();
-    ASSERT_TRUE (viewPeer != nullptr && besideTheView.getPeer() != nullptr && other.field.getPeer() != nullptr);
+    ASSERT_TRUE (viewPeer != nullptr && besideTheView.getPeer() != nullptr);
 
     const struct { const char* focused; juce::ComponentPeer* peer; bool around; } cases[] {
         { "the host's window", hostPeer, true },

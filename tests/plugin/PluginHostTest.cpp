@@ -305,6 +305,7 @@ public:
           host_window w   whether window w is one of the host's, not the plug-in's
           holder          the host's window nearest the view
           in_plugin       whether the window-system focus is in one of the plug-in's own windows
+          plugin_window   the plug-in's view
           focused         whether the keyboard focus is where the host puts it: in that window,
                           or in the view itself
           click x y       a click at that point of the editor */
@@ -322,6 +323,7 @@ public:
               // The host's window nearest the view: the one with the fewest windows in it.
               "holder() { local w; for w in $(windows); do host_window \"$w\" && echo \"$(xwininfo -tree -id \"$w\" | wc -l) $w\"; done | sort -n | sed -n '1s/.* //p'; }\n"
               "in_plugin() { local f; f=$(xdotool getwindowfocus -f 2>/dev/null) && windows | grep -qx \"$f\" && ! host_window \"$f\"; }\n"
+              "plugin_window() { local w; for w in $(windows); do host_window \"$w\" || { echo \"$w\"; return 0; }; done; return 1; }\n"
               // The host passes the focus down to that window, or into the view itself
               // (VST3): either is where it stays.
               "focused() { in_plugin || [ \"$(xdotool getwindowfocus -f 2>/dev/null)\" = \"$(holder)\" ]; }\n"
@@ -461,10 +463,13 @@ juce::String storedSetting (const juce::String& key)
 
     After a click into the field the keys are typed once the window-system focus is back in the
     view: in the host's window nearest it, or in the plug-in's own window. Straight after "Save
-    Kit" they are typed once the plug-in's own window has it: the host's window may keep it
-    there, and the plug-in takes that back only for a click into the field. The field's own
-    keyboard focus is the plug-in's business, out of this process's sight: with the window-system
-    focus in the plug-in's window, the keys reach whatever the plug-in gave it to. */
+    Kit" they are typed once the plug-in's own window has it. Which window the focus settles in
+    after that click depends on whether the host passes it down before or after the plug-in's
+    window takes it; the plug-in takes it back only for a click into the field. Where the host's
+    window kept it, it is passed into the view, as a host that hands the focus to its plug-in
+    does. The field's own keyboard focus is the plug-in's business, out of this process's sight:
+    with the window-system focus in the plug-in's window, the keys reach whatever the plug-in
+    gave it to. */
 void expectEachKitNameTypedIsStored (juce::AudioPluginInstance& plugin)
 {
     // No kit stored yet: the first one saved goes into the first slot.
@@ -487,7 +492,9 @@ void expectEachKitNameTypedIsStored (juce::AudioPluginInstance& plugin)
                                  + juce::String (kits[i].clickIntoTheField
                                                      ? "click 628 205\n"
                                                        "until_ focused || fail 'the focus did not come back into the view'\n"
-                                                     : "until_ in_plugin || fail \"the plug-in's window did not get the focus: $(xdotool getwindowfocus -f)\"\n")
+                                                     : "until_ focused || fail 'the focus did not come back into the view'\n"
+                                                       "in_plugin || xdotool windowfocus --sync \"$(plugin_window)\"\n"
+                                                       "until_ in_plugin || fail \"the plug-in's window did not get the focus: $(xdotool getwindowfocus -f)\"\n")
                                  + "xdotool type '" + name + "'\n"
                                    "click 770 240\n"));
 
